@@ -1,0 +1,20 @@
+# Sanitizer builds apply to everything compiled in this tree, JUCE included, so that
+# instrumented and plain code never meet in one binary.
+if(SUBLANE_SANITIZE_ADDRESS)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(SUBLANE_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
+
+if(SUBLANE_SANITIZE_REALTIME)
+    add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=realtime)
+    # JUCE 7.0.5's headers need lazy template parsing with recent clang.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
+    endif()
+endif()

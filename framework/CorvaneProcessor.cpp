@@ -1,0 +1,163 @@
+#include "framework/CorvaneProcessor.h"
+
+#include "framework/StateBlock.h"
+#include "ProductInfo.h"
+
+namespace corvane
+{
+namespace
+{
+    juce::String formatNumber(float value, int decimalPlaces)
+    {
+        if (decimalPlaces == 0)
+            return juce::String(juce::roundToInt(value));
+
+        return juce::String(value, decimalPlaces);
+    }
+} // namespace
+
+CorvaneProcessor::CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater)
+    : juce::AudioProcessor(buses), parameters(*this, nullptr), presetUpdater(updater)
+{
+}
+
+CorvaneProcessor::~CorvaneProcessor()
+{
+    for (const auto& id : listenedParameterIds)
+        parameters.removeParameterListener(id, this);
+}
+
+const juce::String CorvaneProcessor::getName() const
+{
+    return product::name;
+}
+
+juce::Identifier CorvaneProcessor::getStateType()
+{
+    return juce::String(product::name).toLowerCase().removeCharacters(" ");
+}
+
+bool CorvaneProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto& input = layouts.getMainInputChannelSet();
+    return input == layouts.getMainOutputChannelSet() && !input.isDisabled();
+}
+
+void CorvaneProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAudioBlock(buffer, midi);
+}
+
+void CorvaneProcessor::parameterChanged(const juce::String&, float) {}
+
+void CorvaneProcessor::aboutToSaveState(bool, bool) {}
+void CorvaneProcessor::aboutToLoadState(bool, bool) {}
+void CorvaneProcessor::stateSaved(bool, bool) {}
+void CorvaneProcessor::stateLoaded(bool, bool) {}
+
+//==============================================================================
+void CorvaneProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock(stateLock);
+
+    if (!parameters.state.isValid())
+        return;
+
+    aboutToSaveState(false, false);
+    parameters.state.setProperty("version", product::version, nullptr);
+
+    if (auto xml = parameters.copyState().createXml())
+        StateBlock::write(*xml, destData);
+
+    stateSaved(false, false);
+}
+
+void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock lock(stateLock);
+    lastStateRestoreTime = juce::Time::getMillisecondCounter();
+
+    const auto xml = StateBlock::read(data, sizeInBytes);
+
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+        return;
+
+    aboutToLoadState(false, false);
+
+    auto tree = juce::ValueTree::fromXml(*xml);
+
+    if (presetUpdater != nullptr)
+        presetUpdater->update(tree);
+
+    parameters.replaceState(tree);
+    stateLoaded(false, false);
+}
+
+//==============================================================================
+void CorvaneProcessor::createStateTree()
+{
+    parameters.state = juce::ValueTree(getStateType());
+    parameters.state.setProperty("version", product::version, nullptr);
+}
+
+void CorvaneProcessor::pushAllParametersToListener()
+{
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter))
+            parameterChanged(withId->paramID, parameters.getRawParameterValue(withId->paramID)->load());
+}
+
+void CorvaneProcessor::addParameter(const juce::String& id, const juce::String& name,
+                                    juce::NormalisableRange<float> range, float defaultValue,
+                                    std::function<juce::String(float, int)> toText, bool listen)
+{
+    const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                                .withStringFromValueFunction(std::move(toText))
+                                .withMeta(false)
+                                .withAutomatable(true)
+                                .withDiscrete(false)
+                                .withCategory(juce::AudioProcessorParameter::genericParameter)
+                                .withBoolean(false);
+
+    parameters.createAndAddParameter(std::make_unique<juce::AudioProcessorValueTreeState::Parameter>(
+        juce::ParameterID{id, 1}, name, range, defaultValue, attributes));
+
+    if (listen)
+    {
+        parameters.addParameterListener(id, this);
+        listenedParameterIds.addIfNotAlreadyThere(id);
+    }
+}
+
+void CorvaneProcessor::addParameterBool(const juce::String& id, const juce::String& name,
+                                        const juce::String& offText, const juce::String& onText,
+                                        bool defaultValue, bool listen)
+{
+    addParameter(id, name, {0.0f, 1.0f}, defaultValue ? 1.0f : 0.0f,
+                 [offText, onText](float value, int) { return juce::roundToInt(value) != 0 ? onText : offText; },
+                 listen);
+}
+
+void CorvaneProcessor::addParameterFloat(const juce::String& id, const juce::String& name, float minimum,
+                                         float maximum, float defaultValue, const juce::String& label,
+                                         int decimalPlaces, bool listen)
+{
+    addParameterSkew(id, name, minimum, maximum, defaultValue, 1.0f, label, decimalPlaces, listen);
+}
+
+void CorvaneProcessor::addParameterSkew(const juce::String& id, const juce::String& name, float minimum,
+                                        float maximum, float defaultValue, float skew, const juce::String& label,
+                                        int decimalPlaces, bool listen)
+{
+    addParameter(id, name, {minimum, maximum, 0.0f, skew}, defaultValue,
+                 [label, decimalPlaces](float value, int) { return formatNumber(value, decimalPlaces) + label; },
+                 listen);
+}
+
+void CorvaneProcessor::addParameterChoice(const juce::String& id, const juce::String& name,
+                                          const juce::StringArray& choices, int defaultIndex, bool listen)
+{
+    addParameter(id, name, {0.0f, (float) (choices.size() - 1)}, (float) defaultIndex,
+                 [choices](float value, int) { return choices[juce::roundToInt(value)]; }, listen);
+}
+} // namespace corvane

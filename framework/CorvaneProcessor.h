@@ -1,0 +1,94 @@
+#pragma once
+
+#include "framework/PresetUpdater.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace corvane
+{
+/** The audio-processor base the maker's plug-ins share: the parameter state, the
+    parameter-creating functions, the hand-over of each audio block to the product, and
+    the plug-in state the host saves and restores.
+*/
+class CorvaneProcessor : public juce::AudioProcessor,
+                         public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater);
+    ~CorvaneProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    using juce::AudioProcessor::processBlock;
+    /** Hands the block to `processAudioBlock`. [audio thread] */
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+
+    /** Writes the state block under the state lock. [any thread] */
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    /** Applies a state block under the state lock; foreign blocks change nothing. [any thread] */
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void parameterChanged(const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    /** Hooks around every capture and application of a state. */
+    virtual void aboutToSaveState(bool isPreset, bool isInitialPatch);
+    virtual void aboutToLoadState(bool isPreset, bool isInitialPatch);
+    virtual void stateSaved(bool isPreset, bool isInitialPatch);
+    virtual void stateLoaded(bool isPreset, bool isInitialPatch);
+
+    /** The product's processing of one block. [audio thread] */
+    virtual void processAudioBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+
+    /** The root type of the state tree: the product name lower-cased without spaces. */
+    [[nodiscard]] static juce::Identifier getStateType();
+
+    /** Millisecond counter at the start of the last state restore. */
+    [[nodiscard]] juce::uint32 getLastStateRestoreTime() const noexcept { return lastStateRestoreTime.load(); }
+
+    juce::AudioProcessorValueTreeState parameters;
+
+protected:
+    void addParameterBool(const juce::String& id, const juce::String& name, const juce::String& offText,
+                          const juce::String& onText, bool defaultValue, bool listen);
+    void addParameterFloat(const juce::String& id, const juce::String& name, float minimum, float maximum,
+                           float defaultValue, const juce::String& label, int decimalPlaces, bool listen);
+    void addParameterSkew(const juce::String& id, const juce::String& name, float minimum, float maximum,
+                          float defaultValue, float skew, const juce::String& label, int decimalPlaces,
+                          bool listen);
+    void addParameterChoice(const juce::String& id, const juce::String& name, const juce::StringArray& choices,
+                            int defaultIndex, bool listen);
+
+    /** Creates the state tree of the product's type with the current version. */
+    void createStateTree();
+
+    /** Calls `parameterChanged` once for every parameter with its current value. */
+    void pushAllParametersToListener();
+
+    juce::CriticalSection stateLock;
+
+private:
+    void addParameter(const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range,
+                      float defaultValue, std::function<juce::String(float, int)> toText, bool listen);
+
+    juce::StringArray listenedParameterIds;
+    PresetUpdater* presetUpdater = nullptr;
+    std::atomic<juce::uint32> lastStateRestoreTime{0};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneProcessor)
+};
+} // namespace corvane
