@@ -36,13 +36,15 @@ add_library(sublane_juce STATIC)
 target_link_libraries(sublane_juce
     PRIVATE ${SUBLANE_JUCE_MODULES}
     PUBLIC sublane_juce_settings)
+# The tests host the built plug-in as a DAW would; the plug-in itself hosts nothing.
+target_compile_definitions(sublane_juce PRIVATE JUCE_PLUGINHOST_VST3=1)
 
 # JUCE's headers and settings without any of its code: what the layer libraries compile against.
 add_library(sublane_juce_headers INTERFACE)
 target_include_directories(sublane_juce_headers SYSTEM INTERFACE
     $<TARGET_PROPERTY:sublane_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(sublane_juce_headers INTERFACE
-    $<TARGET_PROPERTY:sublane_juce,COMPILE_DEFINITIONS>)
+    $<FILTER:$<TARGET_PROPERTY:sublane_juce,COMPILE_DEFINITIONS>,EXCLUDE,JUCE_PLUGINHOST_>)
 target_link_libraries(sublane_juce_headers INTERFACE sublane_juce_settings)
 
 # A layer library of the project: strict warnings, JUCE's headers only.

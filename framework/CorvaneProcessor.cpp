@@ -1,7 +1,7 @@
 #include "framework/CorvaneProcessor.h"
 
-#include "framework/StateBlock.h"
 #include "ProductInfo.h"
+#include "framework/StateBlock.h"
 
 namespace corvane
 {
@@ -129,35 +129,34 @@ void CorvaneProcessor::addParameter(const juce::String& id, const juce::String& 
     }
 }
 
-void CorvaneProcessor::addParameterBool(const juce::String& id, const juce::String& name,
-                                        const juce::String& offText, const juce::String& onText,
-                                        bool defaultValue, bool listen)
+void CorvaneProcessor::addParameterBool(const juce::String& id, const juce::String& name, const juce::String& offText,
+                                        const juce::String& onText, bool defaultValue, bool listen)
 {
-    addParameter(id, name, {0.0f, 1.0f}, defaultValue ? 1.0f : 0.0f,
-                 [offText, onText](float value, int) { return juce::roundToInt(value) != 0 ? onText : offText; },
-                 listen);
+    addParameter(
+        id, name, {0.0f, 1.0f}, defaultValue ? 1.0f : 0.0f,
+        [offText, onText](float value, int) { return juce::roundToInt(value) != 0 ? onText : offText; }, listen);
 }
 
-void CorvaneProcessor::addParameterFloat(const juce::String& id, const juce::String& name, float minimum,
-                                         float maximum, float defaultValue, const juce::String& label,
-                                         int decimalPlaces, bool listen)
+void CorvaneProcessor::addParameterFloat(const juce::String& id, const juce::String& name, float minimum, float maximum,
+                                         float defaultValue, const juce::String& label, int decimalPlaces, bool listen)
 {
     addParameterSkew(id, name, minimum, maximum, defaultValue, 1.0f, label, decimalPlaces, listen);
 }
 
-void CorvaneProcessor::addParameterSkew(const juce::String& id, const juce::String& name, float minimum,
-                                        float maximum, float defaultValue, float skew, const juce::String& label,
-                                        int decimalPlaces, bool listen)
+void CorvaneProcessor::addParameterSkew(const juce::String& id, const juce::String& name, float minimum, float maximum,
+                                        float defaultValue, float skew, const juce::String& label, int decimalPlaces,
+                                        bool listen)
 {
-    addParameter(id, name, {minimum, maximum, 0.0f, skew}, defaultValue,
-                 [label, decimalPlaces](float value, int) { return formatNumber(value, decimalPlaces) + label; },
-                 listen);
+    addParameter(
+        id, name, {minimum, maximum, 0.0f, skew}, defaultValue,
+        [label, decimalPlaces](float value, int) { return formatNumber(value, decimalPlaces) + label; }, listen);
 }
 
 void CorvaneProcessor::addParameterChoice(const juce::String& id, const juce::String& name,
                                           const juce::StringArray& choices, int defaultIndex, bool listen)
 {
-    addParameter(id, name, {0.0f, (float) (choices.size() - 1)}, (float) defaultIndex,
-                 [choices](float value, int) { return choices[juce::roundToInt(value)]; }, listen);
+    addParameter(
+        id, name, {0.0f, (float) (choices.size() - 1)}, (float) defaultIndex,
+        [choices](float value, int) { return choices[juce::roundToInt(value)]; }, listen);
 }
 } // namespace corvane

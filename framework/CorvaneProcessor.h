@@ -12,8 +12,7 @@ namespace corvane
     parameter-creating functions, the hand-over of each audio block to the product, and
     the plug-in state the host saves and restores.
 */
-class CorvaneProcessor : public juce::AudioProcessor,
-                         public juce::AudioProcessorValueTreeState::Listener
+class CorvaneProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater);
@@ -68,8 +67,7 @@ protected:
     void addParameterFloat(const juce::String& id, const juce::String& name, float minimum, float maximum,
                            float defaultValue, const juce::String& label, int decimalPlaces, bool listen);
     void addParameterSkew(const juce::String& id, const juce::String& name, float minimum, float maximum,
-                          float defaultValue, float skew, const juce::String& label, int decimalPlaces,
-                          bool listen);
+                          float defaultValue, float skew, const juce::String& label, int decimalPlaces, bool listen);
     void addParameterChoice(const juce::String& id, const juce::String& name, const juce::StringArray& choices,
                             int defaultIndex, bool listen);
 

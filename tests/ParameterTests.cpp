@@ -95,15 +95,15 @@ TEST(Parameters, ValueTexts)
     };
 
     const Case cases[] = {
-        {"frequency", 80.4f, "80Hz"},  {"frequency", 80.5f, "80Hz"}, // halves go to the even integer
-        {"frequency", 81.5f, "82Hz"},  {"frequencycut", 2000.0f, "2000Hz"},
-        {"width", 49.6f, "50%"},       {"width", 0.0f, "0%"},
-        {"slope", 1.8f, "36dB"},       {"slope", 1.2f, "24dB"},
-        {"slope", 3.0f, "48dB"},       {"midmode", 1.0f, "Mid"},
-        {"midmode", 2.0f, "Left"},     {"midmode", 3.0f, "Right"},
-        {"phase", 3.0f, "Both"},       {"phase", 0.49f, "None"},
-        {"enable", 0.4f, "Off"},       {"enable", 0.6f, "On"},
-        {"viewmode", 1.0f, "Low"},     {"audition", 1.0f, "On"},
+        {"frequency", 80.4f, "80Hz"}, {"frequency", 80.5f, "80Hz"}, // halves go to the even integer
+        {"frequency", 81.5f, "82Hz"}, {"frequencycut", 2000.0f, "2000Hz"},
+        {"width", 49.6f, "50%"},      {"width", 0.0f, "0%"},
+        {"slope", 1.8f, "36dB"},      {"slope", 1.2f, "24dB"},
+        {"slope", 3.0f, "48dB"},      {"midmode", 1.0f, "Mid"},
+        {"midmode", 2.0f, "Left"},    {"midmode", 3.0f, "Right"},
+        {"phase", 3.0f, "Both"},      {"phase", 0.49f, "None"},
+        {"enable", 0.4f, "Off"},      {"enable", 0.6f, "On"},
+        {"viewmode", 1.0f, "Low"},    {"audition", 1.0f, "On"},
     };
 
     for (const auto& c : cases)
@@ -145,7 +145,8 @@ TEST(Parameters, BusLayouts)
     Sublane2AudioProcessor processor;
     using Set = juce::AudioChannelSet;
 
-    auto layout = [](Set in, Set out) {
+    auto layout = [](Set in, Set out)
+    {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add(in);
         l.outputBuses.add(out);

@@ -5,8 +5,8 @@
 
 namespace
 {
-const char* const allIds[] = {"enable",      "frequency",   "slope",     "midmode",  "width",   "frequencycut",
-                              "phase",       "enablewidth", "enablecut", "viewmode", "audition"};
+const char* const allIds[] = {"enable", "frequency",   "slope",     "midmode",  "width",   "frequencycut",
+                              "phase",  "enablewidth", "enablecut", "viewmode", "audition"};
 
 std::map<juce::String, float> valuesOf(Sublane2AudioProcessor& processor)
 {
@@ -118,8 +118,8 @@ TEST(State, AFrozenBlockWrittenByHandKeepsLoading)
     juce::MemoryBlock block;
     const juce::uint8 header[] = {0x56, 0x43, 0x32, 0x21};
     block.append(header, 4);
-    const auto length = (juce::uint32) (sizeof(text) - 1);
-    const juce::uint8 lengthBytes[] = {(juce::uint8) length, (juce::uint8) (length >> 8), 0, 0};
+    const auto length = (juce::uint32)(sizeof(text) - 1);
+    const juce::uint8 lengthBytes[] = {(juce::uint8) length, (juce::uint8)(length >> 8), 0, 0};
     block.append(lengthBytes, 4);
     block.append(text, sizeof(text)); // includes the trailing zero
 
@@ -139,12 +139,14 @@ TEST(State, ForeignBlocksChangeNothing)
     const auto good = savedState(source);
     const auto* goodBytes = static_cast<const char*>(good.getData());
 
-    auto withLength = [&](juce::uint32 length) {
+    auto withLength = [&](juce::uint32 length)
+    {
         juce::MemoryBlock b(good);
         b.copyFrom(&length, 4, 4);
         return b;
     };
-    auto withMagic = [&] {
+    auto withMagic = [&]
+    {
         juce::MemoryBlock b(good);
         b[0] = 'X';
         return b;
@@ -163,7 +165,8 @@ TEST(State, ForeignBlocksChangeNothing)
         {"wrong magic", withMagic()},
         {"stored length 0", withLength(0)},
         {"stored length negative as int", withLength(0x80000000u)},
-        {"text that does not parse", rawBlock("<sublane2 version=\"2.1.4><PARAM id=\"width\" value=\"3\"/></sublane2>")},
+        {"text that does not parse",
+         rawBlock("<sublane2 version=\"2.1.4><PARAM id=\"width\" value=\"3\"/></sublane2>")},
         {"text that is not XML", rawBlock("width=3")},
         {"another root tag", blockFor("<marlo version=\"2.1.4\"><PARAM id=\"width\" value=\"3\"/></marlo>")},
         {"root tag with a suffix", blockFor("<sublane2x><PARAM id=\"width\" value=\"3\"/></sublane2x>")},
@@ -222,7 +225,8 @@ struct RecordingUpdater final : corvane::PresetUpdater
 struct RecordingProcessor final : corvane::CorvaneProcessor
 {
     explicit RecordingProcessor(RecordingUpdater& u)
-        : corvane::CorvaneProcessor(BusesProperties().withInput("Input", juce::AudioChannelSet::stereo())
+        : corvane::CorvaneProcessor(BusesProperties()
+                                        .withInput("Input", juce::AudioChannelSet::stereo())
                                         .withOutput("Output", juce::AudioChannelSet::stereo()),
                                     &u)
     {
@@ -301,9 +305,15 @@ TEST(State, RandomAndMutatedBlocksNeverCrashOrLeaveTheRange)
                 const auto at = (size_t) random.nextInt((int) block.getSize());
                 switch (random.nextInt(3))
                 {
-                    case 0: block[at] = (char) random.nextInt(256); break;
-                    case 1: block.setSize(at + 1); break;
-                    default: block.insert("\"<>/9e99-", (size_t) random.nextInt(9), at); break;
+                    case 0:
+                        block[at] = (char) random.nextInt(256);
+                        break;
+                    case 1:
+                        block.setSize(at + 1);
+                        break;
+                    default:
+                        block.insert("\"<>/9e99-", (size_t) random.nextInt(9), at);
+                        break;
                 }
             }
         }
