@@ -53,5 +53,7 @@ function(sublane_add_layer target)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC sublane_juce_headers)
     target_compile_features(${target} PUBLIC cxx_std_17)
+    # Results must not depend on whether the compiler fuses multiplies and adds.
+    target_compile_options(${target} PRIVATE -ffp-contract=off)
     sublane_enable_warnings(${target})
 endfunction()

@@ -1,9 +1,22 @@
 #pragma once
 
+#include "dsp/AnalyserFeed.h"
+#include "dsp/CorrelationFeed.h"
+#include "dsp/GoniometerFeed.h"
 #include "framework/CorvaneProcessor.h"
+#include "plugin/LowCut.h"
 #include "plugin/SublanePresetUpdater.h"
 
-/** The plug-in's processor: the eleven parameters, the signal chain and the meter feeds. */
+#include <array>
+
+/** The plug-in's processor: the eleven parameters, the signal chain and the meter feeds.
+
+    Threads: parameter changes may arrive on any thread, the audio thread among them, so
+    they never touch the filters directly. The audio thread compares the filter parameters
+    with the values it last applied at the start of every block and redesigns its own
+    sections there, without locks or allocation. The displays get their filter responses
+    from designs made from the same parameter values on their own thread.
+*/
 class Sublane2AudioProcessor final : public corvane::CorvaneProcessor
 {
 public:
@@ -21,15 +34,83 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
+    /** Whether the audio thread feeds the displays; true while an editor is open. [any thread] */
+    void setDisplaysActive(bool active) noexcept { displaysActive.store(active, std::memory_order_relaxed); }
+    [[nodiscard]] bool areDisplaysActive() const noexcept { return displaysActive.load(std::memory_order_relaxed); }
+
+    /** Designs `dest` as the left low cut of the current parameters, for its magnitude
+        response. [message thread] */
+    void designLowCut(ButterworthFilter& dest) const;
+
+    /** The crossover's stage-1 sections as the audio path uses them for the current
+        "frequency", with their sample rate. */
+    struct CrossoverDesign
+    {
+        Biquad lowPass, highPass;
+        double sampleRate;
+    };
+    [[nodiscard]] CrossoverDesign getCrossoverDesign() const;
+
+    [[nodiscard]] double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
+    [[nodiscard]] int getMidModeIndex() const noexcept { return midModeIndex.load(std::memory_order_relaxed); }
+
     const juce::StringArray slopeChoices{"12dB", "24dB", "36dB", "48dB"};
     const juce::StringArray midModeChoices{"Stereo", "Mid", "Left", "Right"};
     const juce::StringArray phaseChoices{"None", "Left", "Right", "Both"};
     const juce::StringArray viewModeChoices{"Full", "Low"};
 
+    GoniometerFeed goniometerFeed;
+    CorrelationFeed correlationFeed;
+    AnalyserFeed analyserFeed;
+
 private:
     static BusesProperties makeBuses();
 
+    /** The crossover's sections in processing order: left low-pass 1 and 2, left high-pass
+        1 and 2, then the same for the right channel. */
+    enum CrossoverSection
+    {
+        leftLow1,
+        leftLow2,
+        leftHigh1,
+        leftHigh2,
+        rightLow1,
+        rightLow2,
+        rightHigh1,
+        rightHigh2,
+        numCrossoverSections
+    };
+
+    static void designCrossoverSection(Biquad& section, int index, double frequency, double sampleRate) noexcept;
+    void applyFilterParameters() noexcept;
+    void processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
+
     SublanePresetUpdater presetUpdater;
+
+    std::array<LowCut, 2> lowCutFilters;
+    std::array<Biquad, numCrossoverSections> crossover;
+    std::atomic<int> midModeIndex{0};
+    std::atomic<double> currentSampleRate{44100.0};
+    std::atomic<bool> displaysActive{false};
+
+    // The values the audio thread's filters were last designed for.
+    float appliedCrossoverFrequency = 0.0f, appliedCutoff = 0.0f;
+
+    juce::AudioBuffer<float> lowBand; // the low band for the meters, sized in prepareToPlay
+
+    struct Parameters
+    {
+        std::atomic<float>*enable, *frequency, *slope, *width, *frequencyCut, *phase, *enableWidth, *enableCut,
+            *viewMode, *audition;
+    } raw{};
+
+    // Per-block settings, read once from the parameters.
+    struct BlockSettings
+    {
+        bool width, cut, lowView, audition, displays;
+        int phase, mode;
+        float midGain, sideGain;
+    } block{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Sublane2AudioProcessor)
 };

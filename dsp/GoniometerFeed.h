@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+/** The last second of stereo sample pairs as goniometer points, scaled to the display's
+    peak.
+
+    The audio thread writes a block under a try-lock and skips the block when the display
+    is copying: a block of points less is invisible, waiting would not be. The peak is the
+    largest coordinate in the ring, kept as a running maximum so the cost per sample does
+    not depend on the ring's length.
+*/
+class GoniometerFeed final
+{
+public:
+    /** Sizes the ring to one second at the new rate. [message thread, audio stopped] */
+    void prepare(double newSampleRate);
+
+    /** Adds a block of pairs; does nothing while the display holds the feed. [audio thread] */
+    void write(const float* left, const float* right, int numSamples) noexcept;
+
+    /** Copies the scaled ring and the next write position. [message thread] */
+    void copyScaledPoints(juce::Array<juce::Point<float>>& dest, int& destWriteIndex) const;
+
+    [[nodiscard]] float getPeak() const;
+    [[nodiscard]] int getRingSize() const;
+
+    /** The display point of a sample pair: the pair turned by 225 degrees. */
+    [[nodiscard]] static juce::Point<float> toPoint(float left, float right) noexcept;
+
+    const float decayPerSecond = 1.0f;
+
+private:
+    struct MaxEntry
+    {
+        juce::uint64 serial;
+        float value;
+    };
+
+    void pushMagnitude(float value) noexcept;
+    [[nodiscard]] float ringMaximum() const noexcept;
+
+    juce::Array<juce::Point<float>> points, scaledPoints;
+    int writeIndex = 0;
+    double sampleRate = 44100.0;
+    float peak = 0.0f;
+    int samplesSincePeak = 0;
+    int holdSamples = 0;
+    mutable juce::SpinLock lock;
+
+    // Monotonic queue over the magnitudes of the points in the ring: decreasing values,
+    // oldest first. A circular buffer sized to the ring, so pushing never allocates.
+    std::vector<MaxEntry> maxQueue;
+    size_t queueHead = 0, queueSize = 0;
+    juce::uint64 pointsWritten = 0;
+};

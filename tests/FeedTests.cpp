@@ -1,0 +1,243 @@
+#include "dsp/AnalyserFeed.h"
+#include "dsp/CorrelationFeed.h"
+#include "dsp/GoniometerFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(GoniometerFeed, PointsAreThePairTurnedBy225Degrees)
+{
+    const auto r2 = std::sqrt(2.0f);
+    const auto mono = GoniometerFeed::toPoint(0.5f, 0.5f);
+    EXPECT_NEAR(mono.x, 0.0f, 1e-7f);
+    EXPECT_NEAR(mono.y, -0.5f * r2, 1e-6f);
+
+    const auto leftOnly = GoniometerFeed::toPoint(0.3f, 0.0f);
+    EXPECT_NEAR(leftOnly.x, leftOnly.y, 1e-7f);
+
+    const auto rightOnly = GoniometerFeed::toPoint(0.0f, 0.3f);
+    EXPECT_NEAR(rightOnly.x, -rightOnly.y, 1e-7f);
+    EXPECT_NEAR(rightOnly.x, 0.3f / r2, 1e-6f);
+    EXPECT_NEAR(rightOnly.y, -0.3f / r2, 1e-6f);
+}
+
+namespace
+{
+// The peak rule as written: scan the whole ring before each block.
+struct ReferenceGoniometer
+{
+    explicit ReferenceGoniometer(int size) : ring((size_t) size) {}
+
+    void write(const float* l, const float* r, int n)
+    {
+        float m = 0.0f;
+        for (auto& p : ring)
+            m = std::max({m, std::abs(p.x), std::abs(p.y)});
+        if (m >= peak)
+        {
+            peak = m;
+            since = 0;
+        }
+        else if (peak > 0.0f)
+        {
+            if (since > 0)
+                peak = (float) (peak - n / rate * 1.0f);
+            if (peak > 2.0f)
+                peak = 0.0f;
+        }
+        if (peak < 0.0f)
+            peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            ring[(size_t) index] = GoniometerFeed::toPoint(l[i], r[i]);
+            ++since;
+            index = (index + 1) % (int) ring.size();
+        }
+    }
+
+    std::vector<juce::Point<float>> ring;
+    int index = 0, since = 0;
+    float peak = 0.0f;
+    double rate = 1000.0;
+};
+} // namespace
+
+TEST(GoniometerFeed, RunningPeakEqualsAWholeRingScan)
+{
+    GoniometerFeed feed;
+    feed.prepare(1000.0); // a ring of 1000 points keeps the reference quick
+    ReferenceGoniometer reference(1000);
+    ASSERT_EQ(feed.getRingSize(), 1000);
+
+    juce::Random random(7);
+    std::vector<float> l(700), r(700);
+
+    for (int block = 0; block < 400; ++block)
+    {
+        const int n = 1 + random.nextInt(block % 50 == 0 ? 700 : 64);
+        // Loud bursts, silences and out-of-range samples in turn.
+        const float level = block % 37 < 3 ? 1.6f : (block % 11 < 4 ? 0.0f : random.nextFloat());
+        for (int i = 0; i < n; ++i)
+        {
+            l[(size_t) i] = level * (random.nextFloat() * 2 - 1);
+            r[(size_t) i] = level * (random.nextFloat() * 2 - 1);
+        }
+        feed.write(l.data(), r.data(), n);
+        reference.write(l.data(), r.data(), n);
+        ASSERT_EQ(feed.getPeak(), reference.peak) << "block " << block;
+    }
+}
+
+TEST(GoniometerFeed, PeakHoldsWhileTheLoudPassageIsInTheRingThenFalls)
+{
+    GoniometerFeed feed;
+    feed.prepare(1000.0);
+    std::vector<float> loud(100, 0.5f), quiet(100, 0.0f);
+
+    feed.write(loud.data(), loud.data(), 100);
+    EXPECT_EQ(feed.getPeak(), 0.0f); // a block's own points count from the next block on
+    feed.write(quiet.data(), quiet.data(), 100);
+    const auto held = 0.5f * std::sqrt(2.0f);
+    EXPECT_NEAR(feed.getPeak(), held, 1e-6f);
+
+    // Eight more quiet blocks: the loud points are still in the ring of 1000.
+    for (int i = 0; i < 8; ++i)
+        feed.write(quiet.data(), quiet.data(), 100);
+    EXPECT_NEAR(feed.getPeak(), held, 1e-6f);
+
+    feed.write(quiet.data(), quiet.data(), 100); // the loud block has just been overwritten
+    EXPECT_NEAR(feed.getPeak(), held, 1e-6f);
+    feed.write(quiet.data(), quiet.data(), 100);
+    EXPECT_NEAR(feed.getPeak(), held - 0.1f, 1e-6f); // 100 samples at 1 kHz: 0.1 a block
+
+    // Scaled points follow the peak.
+    juce::Array<juce::Point<float>> points;
+    int index = -1;
+    feed.write(loud.data(), loud.data(), 1);
+    feed.copyScaledPoints(points, index);
+    EXPECT_EQ(points.size(), 1000);
+    EXPECT_EQ(index, 201);
+    EXPECT_NEAR(points[200].y, -held / feed.getPeak(), 1e-5f);
+}
+
+TEST(GoniometerFeed, PeakAboveTwoResetsAndRisesAgain)
+{
+    GoniometerFeed feed;
+    feed.prepare(1000.0);
+    std::vector<float> hot(10, 1.5f), quiet(10, 0.0f);
+
+    feed.write(hot.data(), hot.data(), 10);
+    feed.write(quiet.data(), quiet.data(), 10);
+    EXPECT_NEAR(feed.getPeak(), 1.5f * std::sqrt(2.0f), 1e-5f); // 2.12
+
+    // Lower but still in the ring: the ring maximum is unchanged, so it holds.
+    feed.write(quiet.data(), quiet.data(), 10);
+    EXPECT_GT(feed.getPeak(), 2.0f);
+
+    feed.prepare(1000.0);
+    feed.write(hot.data(), hot.data(), 10);
+    feed.write(quiet.data(), quiet.data(), 10); // peak 2.12
+    for (int i = 0; i < 99; ++i)
+        feed.write(quiet.data(), quiet.data(), 10); // the last of these overwrites the hot points
+    EXPECT_GT(feed.getPeak(), 2.0f);
+    feed.write(quiet.data(), quiet.data(), 10); // the ring maximum is lower: above 2, so reset
+    EXPECT_EQ(feed.getPeak(), 0.0f);
+
+    std::vector<float> normal(10, 0.25f);
+    feed.write(normal.data(), normal.data(), 10);
+    EXPECT_EQ(feed.getPeak(), 0.0f);
+    feed.write(quiet.data(), quiet.data(), 10); // rises to the new maximum
+    EXPECT_NEAR(feed.getPeak(), 0.25f * std::sqrt(2.0f), 1e-6f);
+}
+
+TEST(CorrelationFeed, WindowAndRampLengths)
+{
+    CorrelationFeed feed;
+    feed.prepare(44100.0);
+    EXPECT_EQ(feed.getWindowSize(), 440);
+    EXPECT_EQ(feed.getRampLengthInSamples(), 22050);
+    feed.prepare(48000.0);
+    EXPECT_EQ(feed.getWindowSize(), 479);
+    EXPECT_EQ(feed.getRampLengthInSamples(), 24000);
+}
+
+TEST(CorrelationFeed, InPhaseInvertedAndSilence)
+{
+    struct Case
+    {
+        const char* what;
+        float rightSign, amplitude, expected;
+    };
+    const Case cases[] = {
+        {"in phase", 1, 1, 1}, {"inverted", -1, 1, -1}, {"silence", 1, 0, 1}, {"below the gate", -1, 0.00005f, 1}};
+
+    for (const auto& c : cases)
+    {
+        CorrelationFeed feed;
+        feed.prepare(48000.0);
+        std::vector<float> l(48000), r(48000);
+        for (size_t n = 0; n < l.size(); ++n)
+        {
+            l[n] = c.amplitude * std::sin(0.05f * (float) n);
+            r[n] = c.rightSign * l[n];
+        }
+        feed.write(l.data(), r.data(), (int) l.size());
+        EXPECT_NEAR(feed.getCorrelation(), c.expected, 1e-4f) << c.what;
+    }
+}
+
+TEST(CorrelationFeed, RampsOverHalfASecond)
+{
+    CorrelationFeed feed;
+    feed.prepare(48000.0);
+    std::vector<float> l(12000), r(12000);
+    for (size_t n = 0; n < l.size(); ++n)
+        r[n] = -(l[n] = std::sin(0.05f * (float) n));
+
+    // The ramp towards -1 starts when the first window of 479 pairs is complete and
+    // covers 2 in 24000 steps.
+    feed.write(l.data(), r.data(), 12000);
+    EXPECT_NEAR(feed.getCorrelation(), 1.0f - 2.0f * (12000 - 479) / 24000.0f, 1e-4f);
+}
+
+TEST(CorrelationFeed, ALowerSampleRateRestartsTheWindow)
+{
+    CorrelationFeed feed;
+    feed.prepare(96000.0);
+    std::vector<float> l(900, 0.5f), r(900, 0.5f);
+    feed.write(l.data(), r.data(), 900); // leaves the position at 900 of 959
+
+    feed.prepare(44100.0);
+    for (int i = 0; i < 200; ++i)
+        feed.write(l.data(), r.data(), 900);
+    EXPECT_EQ(feed.getWindowSize(), 440);
+    EXPECT_NEAR(feed.getCorrelation(), 1.0f, 1e-6f);
+}
+
+TEST(AnalyserFeed, HandsOverBlocksAndDropsWhatArrivesWhileOneWaits)
+{
+    AnalyserFeed feed;
+    std::vector<float> ramp(2 * AnalyserFeed::fftSize + 1);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i;
+
+    feed.write(ramp.data(), AnalyserFeed::fftSize);
+    EXPECT_FALSE(feed.isBlockReady()); // handed over when the next sample arrives
+    feed.write(ramp.data() + AnalyserFeed::fftSize, 1);
+    ASSERT_TRUE(feed.isBlockReady());
+    EXPECT_EQ(feed.getBlock()[0], 0.0f);
+    EXPECT_EQ(feed.getBlock()[AnalyserFeed::fftSize - 1], (float) AnalyserFeed::fftSize - 1);
+    EXPECT_EQ(feed.getBlock()[AnalyserFeed::fftSize], 0.0f);
+    EXPECT_EQ(feed.getBlock()[2 * AnalyserFeed::fftSize - 1], 0.0f);
+
+    // The next block fills while the first is untaken: it is dropped.
+    feed.write(ramp.data() + AnalyserFeed::fftSize + 1, AnalyserFeed::fftSize);
+    EXPECT_EQ(feed.getBlock()[0], 0.0f);
+    EXPECT_EQ(feed.getFifoFill(), 1);
+
+    feed.releaseBlock();
+    feed.write(ramp.data(), AnalyserFeed::fftSize);
+    ASSERT_TRUE(feed.isBlockReady());
+    EXPECT_EQ(feed.getBlock()[0], (float) (2 * AnalyserFeed::fftSize)); // the sample that waited in the queue
+}
