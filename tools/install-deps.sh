@@ -12,7 +12,8 @@ packages=(
 )
 
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang)
+    # clang 22 brings RealtimeSanitizer, which proves the audio callback never blocks.
+    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev)
 fi
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build, then the engine and framework tests
-# under AddressSanitizer+UndefinedBehaviorSanitizer and under ThreadSanitizer.
+# under AddressSanitizer+UndefinedBehaviorSanitizer and under ThreadSanitizer, and the
+# audio-thread stress test under RealtimeSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,10 +22,22 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 run_ctest build
 
+sanitized_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DSUBLANE_BUILD_PLUGIN=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF "$@" >/dev/null
+}
+
 for sanitizer in ADDRESS THREAD; do
     dir="build-${sanitizer,,}"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSUBLANE_BUILD_PLUGIN=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF "-DSUBLANE_SANITIZE_$sanitizer=ON" >/dev/null
+    sanitized_build "$dir" "-DSUBLANE_SANITIZE_$sanitizer=ON"
     cmake --build "$dir"
     run_ctest "$dir"
 done
+
+sanitized_build build-realtime -DSUBLANE_SANITIZE_REALTIME=ON \
+    -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
+cmake --build build-realtime --target sublane_realtime_tests
+ctest --test-dir build-realtime --output-on-failure --no-tests=error -R '^Realtime\.'
+
