@@ -13,8 +13,9 @@ endif()
 if(SUBLANE_SANITIZE_REALTIME)
     add_compile_options(-fsanitize=realtime -fno-omit-frame-pointer)
     add_link_options(-fsanitize=realtime)
-    # JUCE 7.0.5's headers need lazy template parsing with recent clang.
-    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
-    endif()
+endif()
+
+# JUCE 7.0.5's headers need lazy template parsing with recent clang.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
 endif()

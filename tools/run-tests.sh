@@ -22,10 +22,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build
 run_ctest build
 
+# Sanitizer builds use clang 22, which compiles JUCE far faster than g++ with
+# instrumentation and is the one compiler here with RealtimeSanitizer.
 sanitized_build() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
         -DSUBLANE_BUILD_PLUGIN=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 }
 
@@ -36,8 +39,7 @@ for sanitizer in ADDRESS THREAD; do
     run_ctest "$dir"
 done
 
-sanitized_build build-realtime -DSUBLANE_SANITIZE_REALTIME=ON \
-    -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22
+sanitized_build build-realtime -DSUBLANE_SANITIZE_REALTIME=ON
 cmake --build build-realtime --target sublane_realtime_tests
 ctest --test-dir build-realtime --output-on-failure --no-tests=error -R '^Realtime\.'
 

@@ -1,0 +1,59 @@
+#include "framework/Settings.h"
+
+namespace corvane
+{
+juce::PropertiesFile::Options Settings::makeOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = {};
+    options.filenameSuffix = {};
+    options.folderName = {};
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = 3000;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.processLock = nullptr;
+    return options;
+}
+
+bool Settings::save(juce::PropertiesFile& settings)
+{
+    const auto file = settings.getFile();
+    bool saved = true;
+    {
+        const juce::ScopedLock sl(settings.getLock());
+
+        // JUCE saves by renaming a new file over the old one, which a writable folder
+        // allows even for a read-only file; a file the user made read-only stays as it is.
+        if (settings.needsToBeSaved())
+            saved = !(file.existsAsFile() && !file.hasWriteAccess()) && settings.save();
+    }
+
+    if (saved)
+        return true;
+
+    const auto folder = file.getParentDirectory();
+    juce::Logger::writeToLog("Unable to save the custom settings...");
+
+    if (!file.existsAsFile())
+        juce::Logger::writeToLog("   ...Settings file doesn't exist");
+    else if (!file.hasWriteAccess())
+        juce::Logger::writeToLog("   ...Settings file has no write access");
+    else
+        juce::Logger::writeToLog("   ...Settings file has write access");
+
+    if (!folder.isDirectory())
+    {
+        if (!folder.hasWriteAccess())
+            juce::Logger::writeToLog(
+                "   ...Parent folder doesn't exist, and cannot be created as we have no write access");
+    }
+    else if (folder.hasWriteAccess())
+        juce::Logger::writeToLog("   ...Parent folder has write access");
+    else
+        juce::Logger::writeToLog("   ...Parent folder has no write access");
+
+    return false;
+}
+} // namespace corvane

@@ -1,0 +1,215 @@
+#include "framework/CorvaneLogger.h"
+#include "framework/Folders.h"
+#include "framework/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+// Collects what is logged while it is JUCE's current logger.
+struct CapturingLogger final : juce::Logger
+{
+    CapturingLogger() { juce::Logger::setCurrentLogger(this); }
+    ~CapturingLogger() override { juce::Logger::setCurrentLogger(nullptr); }
+    void logMessage(const juce::String& message) override { lines.add(message); }
+    juce::StringArray lines;
+};
+
+// Runs `body` in a child process that has dropped to the unprivileged user "nobody",
+// where file permissions apply; the child's exit code is the result.
+int runAsNobody(const std::function<int()>& body)
+{
+    const auto* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return -1;
+
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(99);
+        _exit(body());
+    }
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+} // namespace
+
+TEST(Folders, FollowTheUserAndSystemDataFolders)
+{
+    const auto user = corvane::Folders::getUserDataFolder();
+    EXPECT_EQ(corvane::Folders::getUserPresetFolder(), user.getChildFile("Audio/Presets/Corvane/Sublane 2"));
+    EXPECT_EQ(corvane::Folders::getPluginFolder(), user.getChildFile("Corvane/Sublane 2"));
+    EXPECT_EQ(corvane::Folders::getSettingsFile().getFileName(), "settings.settings");
+    EXPECT_EQ(corvane::Folders::getLogFile(), user.getChildFile("Corvane/Sublane 2/log.log"));
+    EXPECT_TRUE(
+        corvane::Folders::getFactoryPresetFolder().getFullPathName().endsWith("/Audio/Presets/Corvane/Sublane 2"));
+}
+
+TEST(CorvaneLogger, LineHasTheExactBytes)
+{
+    const juce::Time time(2024, 2, 5, 14, 7, 9, 0, true); // 5 March 2024, local time
+    EXPECT_EQ(corvane::CorvaneLogger::formatLine("ERROR: Couldn't save preset!", time),
+              "05/03/2024 14:07:09 ERROR: Couldn't save preset!\r\n");
+
+    juce::TemporaryFile temp;
+    const auto file = temp.getFile().getChildFile("sub/folder/log.log");
+    ASSERT_TRUE(temp.getFile().createDirectory());
+    corvane::CorvaneLogger logger(file);
+    EXPECT_TRUE(file.existsAsFile()); // created, with its folders, before anything is logged
+    EXPECT_EQ(file.getSize(), 0);
+
+    logger.logMessage(juce::CharPointer_UTF8("caf\xc3\xa9"));
+    logger.logMessage("second");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(file.loadFileAsData(bytes));
+    const auto text = bytes.toString();
+    const auto lines = juce::StringArray::fromTokens(text, "\n", "");
+    ASSERT_EQ(lines.size(), 3); // two lines and what follows the last line end
+    EXPECT_TRUE(lines[0].endsWith(juce::String(juce::CharPointer_UTF8(" caf\xc3\xa9\r"))));
+    EXPECT_EQ(lines[0].length(), 20 + 5);
+    EXPECT_EQ(lines[0][2], '/');
+    EXPECT_EQ(lines[0][13], ':');
+    EXPECT_EQ(static_cast<const char*>(bytes.getData())[0] != '\xef', true); // no byte-order mark
+    temp.getFile().deleteRecursively();
+}
+
+TEST(CorvaneLogger, ConcurrentLoggersWriteOnlyWholeLines)
+{
+    juce::TemporaryFile temp;
+    const auto file = temp.getFile();
+    corvane::CorvaneLogger first(file), second(file); // two plug-in instances, one log
+
+    const juce::String longMessage = juce::String::repeatedString("x", 700);
+    auto hammer = [&](corvane::CorvaneLogger& logger, const char* tag)
+    {
+        for (int i = 0; i < 200; ++i)
+            logger.logMessage(juce::String(tag) + longMessage + juce::String(i));
+    };
+
+    std::thread a(hammer, std::ref(first), "A"), b(hammer, std::ref(second), "B");
+    a.join();
+    b.join();
+
+    const auto lines = juce::StringArray::fromLines(file.loadFileAsString());
+    int whole = 0;
+    for (const auto& line : lines)
+    {
+        if (line.isEmpty())
+            continue;
+        const auto message = line.substring(20);
+        EXPECT_TRUE((message.startsWith("A") || message.startsWith("B")) && message.contains(longMessage) &&
+                    message.length() <= 1 + 700 + 3)
+            << line.substring(0, 60);
+        ++whole;
+    }
+    EXPECT_EQ(whole, 400);
+}
+
+TEST(Settings, MissingFileGivesTheDefaultsAndAChoiceIsSavedAsXml)
+{
+    juce::TemporaryFile temp;
+    ASSERT_TRUE(temp.getFile().createDirectory());
+    const auto file = temp.getFile().getChildFile("settings.settings");
+
+    {
+        juce::PropertiesFile settings(file, corvane::Settings::makeOptions());
+        EXPECT_EQ(settings.getDoubleValue("scale", 1.0), 1.0);
+        EXPECT_EQ(settings.getValue("theme", "Default"), "Default");
+        EXPECT_FALSE(file.exists());
+
+        settings.setValue("scale", 1.25);
+        CapturingLogger log;
+        EXPECT_TRUE(corvane::Settings::save(settings));
+        EXPECT_TRUE(log.lines.isEmpty());
+    }
+
+    const auto xml = juce::parseXML(file);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "PROPERTIES");
+    const auto* value = xml->getChildByName("VALUE");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->getStringAttribute("name"), "scale");
+    EXPECT_EQ(value->getStringAttribute("val"), "1.25");
+    temp.getFile().deleteRecursively();
+}
+
+TEST(Settings, FailedSavesExplainThemselvesInTheLog)
+{
+    struct Case
+    {
+        const char* what;
+        bool fileExists, fileWritable, folderExists, folderWritable;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] = {
+        {"read-only file, writable folder",
+         true,
+         false,
+         true,
+         true,
+         {"Unable to save the custom settings...", "   ...Settings file has no write access",
+          "   ...Parent folder has write access"}},
+        {"no file, read-only folder",
+         false,
+         false,
+         true,
+         false,
+         {"Unable to save the custom settings...", "   ...Settings file doesn't exist",
+          "   ...Parent folder has no write access"}},
+        {"no file, no folder under a read-only folder",
+         false,
+         false,
+         false,
+         false,
+         {"Unable to save the custom settings...", "   ...Settings file doesn't exist",
+          "   ...Parent folder doesn't exist, and cannot be created as we have no write access"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::TemporaryFile temp;
+        const auto root = temp.getFile();
+        ASSERT_TRUE(root.createDirectory());
+        chmod(root.getFullPathName().toRawUTF8(), 0755);
+        const auto folder = c.folderExists ? root.getChildFile("plugin") : root.getChildFile("missing/plugin");
+        const auto locked = c.folderExists ? folder : root.getChildFile("missing");
+
+        ASSERT_TRUE(locked.createDirectory());
+        chmod(locked.getFullPathName().toRawUTF8(), 0755);
+        const auto file = folder.getChildFile("settings.settings");
+        if (c.fileExists)
+        {
+            ASSERT_TRUE(file.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES/>"));
+            chmod(file.getFullPathName().toRawUTF8(), c.fileWritable ? 0666 : 0444);
+        }
+        if (!c.folderExists)
+            folder.getParentDirectory().deleteRecursively(); // "missing" is gone...
+        const auto guard = c.folderExists ? folder : root;
+        chmod(guard.getFullPathName().toRawUTF8(), c.folderWritable ? 0777 : 0555); // ...under a locked root
+
+        const auto result = runAsNobody(
+            [&]
+            {
+                juce::PropertiesFile settings(file, corvane::Settings::makeOptions());
+                settings.setValue("theme", "Neon");
+                CapturingLogger log;
+                const auto saved = corvane::Settings::save(settings);
+                if (log.lines != c.expected)
+                    std::fprintf(stderr, "%s\n", log.lines.joinIntoString(" | ").toRawUTF8());
+                return !saved && log.lines == c.expected ? 0 : 1;
+            });
+        EXPECT_EQ(result, 0) << c.what;
+
+        chmod(guard.getFullPathName().toRawUTF8(), 0755);
+        root.deleteRecursively();
+    }
+}
