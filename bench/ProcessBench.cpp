@@ -47,10 +47,7 @@ void processBlocks(benchmark::State& state)
     {
         processor.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
-        // Keep the signal alive and finite across iterations.
-        buffer.applyGain(0.999f);
-        buffer.addSample(0, 0, 0.1f);
-        buffer.addSample(1, 0, -0.1f);
+        // The filters keep the repeated block finite; the display takes every block.
         if (processor.analyserFeed.isBlockReady())
             processor.analyserFeed.releaseBlock();
     }

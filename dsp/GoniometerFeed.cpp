@@ -18,28 +18,23 @@ void GoniometerFeed::prepare(double newSampleRate)
     pointsWritten = 0;
 }
 
-juce::Point<float> GoniometerFeed::toPoint(float left, float right) noexcept
-{
-    constexpr float sqrtHalf = 0.70710678118654752440f;
-    return {(right - left) * sqrtHalf, -(left + right) * sqrtHalf};
-}
-
-void GoniometerFeed::pushMagnitude(float value) noexcept
+inline void GoniometerFeed::pushMagnitude(float value) noexcept
 {
     const auto capacity = maxQueue.size();
     const auto serial = pointsWritten++;
+    auto wrap = [capacity](size_t index) { return index >= capacity ? index - capacity : index; };
 
-    while (queueSize > 0 && maxQueue[(queueHead + queueSize - 1) % capacity].value <= value)
+    while (queueSize > 0 && maxQueue[wrap(queueHead + queueSize - 1)].value <= value)
         --queueSize;
 
-    maxQueue[(queueHead + queueSize) % capacity] = {serial, value};
+    maxQueue[wrap(queueHead + queueSize)] = {serial, value};
     ++queueSize;
 
     // Drop what has left the ring.
     const auto ringSize = (juce::uint64) points.size();
     while (maxQueue[queueHead].serial + ringSize <= serial)
     {
-        queueHead = (queueHead + 1) % capacity;
+        queueHead = wrap(queueHead + 1);
         --queueSize;
     }
 }

@@ -29,7 +29,11 @@ public:
     [[nodiscard]] int getRingSize() const;
 
     /** The display point of a sample pair: the pair turned by 225 degrees. */
-    [[nodiscard]] static juce::Point<float> toPoint(float left, float right) noexcept;
+    [[nodiscard]] static juce::Point<float> toPoint(float left, float right) noexcept
+    {
+        constexpr float sqrtHalf = 0.70710678118654752440f;
+        return {(right - left) * sqrtHalf, -(left + right) * sqrtHalf};
+    }
 
     const float decayPerSecond = 1.0f;
 

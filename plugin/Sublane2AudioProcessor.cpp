@@ -11,6 +11,27 @@ bool isOn(float value) noexcept
 {
     return juce::roundToInt(value) != 0;
 }
+
+// Both channels' low cut, a fixed number of sections so their memory stays in registers.
+template <int numSections>
+void runStereoCascade(ButterworthFilter& left, ButterworthFilter& right, float* l, float* r, int length) noexcept
+{
+    StereoSection sections[numSections];
+    for (int k = 0; k < numSections; ++k)
+        sections[k].load(left.getSection(k), right.getSection(k));
+
+    for (int n = 0; n < length; ++n)
+    {
+        StereoSection::Lanes x{(double) l[n], (double) r[n]};
+        for (int k = 0; k < numSections; ++k)
+            x = sections[k].process(x);
+        l[n] = (float) x[0];
+        r[n] = (float) x[1];
+    }
+
+    for (int k = 0; k < numSections; ++k)
+        sections[k].storeState(left.section(k), right.section(k));
+}
 } // namespace
 
 juce::AudioProcessor::BusesProperties Sublane2AudioProcessor::makeBuses()
@@ -161,28 +182,26 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
 
         if (channels == 2)
         {
-            auto& left = lowCutFilters[0].current();
-            auto& right = lowCutFilters[1].current();
-            const auto numSections = left.getNumSections();
-            StereoSection sections[ButterworthFilter::maxSections];
-
-            for (int k = 0; k < numSections; ++k)
-                sections[k].load(left.getSection(k), right.getSection(k));
-
             auto* l = buffer.getWritePointer(0, start);
             auto* r = buffer.getWritePointer(1, start);
+            auto& left = lowCutFilters[0].current();
+            auto& right = lowCutFilters[1].current();
 
-            for (int n = 0; n < length; ++n)
+            switch (left.getNumSections())
             {
-                Lanes x{(double) l[n], (double) r[n]};
-                for (int k = 0; k < numSections; ++k)
-                    x = sections[k].process(x);
-                l[n] = (float) x[0];
-                r[n] = (float) x[1];
+                case 1:
+                    runStereoCascade<1>(left, right, l, r, length);
+                    break;
+                case 2:
+                    runStereoCascade<2>(left, right, l, r, length);
+                    break;
+                case 3:
+                    runStereoCascade<3>(left, right, l, r, length);
+                    break;
+                default:
+                    runStereoCascade<4>(left, right, l, r, length);
+                    break;
             }
-
-            for (int k = 0; k < numSections; ++k)
-                sections[k].storeState(left.section(k), right.section(k));
         }
         else
         {
