@@ -165,6 +165,7 @@ TEST(State, ForeignBlocksChangeNothing)
         {"wrong magic", withMagic()},
         {"stored length 0", withLength(0)},
         {"stored length negative as int", withLength(0x80000000u)},
+        {"stored length past the end of a cut block", juce::MemoryBlock(goodBytes, good.getSize() / 2)},
         {"text that does not parse",
          rawBlock("<sublane2 version=\"2.1.4><PARAM id=\"width\" value=\"3\"/></sublane2>")},
         {"text that is not XML", rawBlock("width=3")},
