@@ -4,7 +4,7 @@ AnalyserFeed::AnalyserFeed() = default;
 
 void AnalyserFeed::write(const float* samples, int numSamples) noexcept
 {
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < numSamples;)
     {
         if (fifoFill == fftSize)
         {
@@ -18,6 +18,10 @@ void AnalyserFeed::write(const float* samples, int numSamples) noexcept
             fifoFill = 0;
         }
 
-        sampleFifo[(size_t) fifoFill++] = samples[n];
+        // A full queue is handed over only when the next sample arrives.
+        const auto run = juce::jmin(numSamples - n, fftSize - fifoFill);
+        std::copy(samples + n, samples + n + run, sampleFifo.begin() + fifoFill);
+        fifoFill += run;
+        n += run;
     }
 }

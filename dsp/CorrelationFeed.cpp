@@ -13,6 +13,15 @@ void CorrelationFeed::prepare(double newSampleRate)
     // 44.1 kHz gives 440 pairs, not 441.
     window.clearQuick();
     window.insertMultiple(0, {}, (int) (0.01f * newSampleRate));
+
+    // The window is all zeros again, whose products add nothing.
+    sumLR = sumLL = sumRR = 0.0f;
+}
+
+void CorrelationFeed::restartWindow() noexcept
+{
+    writeIndex = 0;
+    sumLR = sumLL = sumRR = 0.0f;
 }
 
 void CorrelationFeed::write(const float* left, const float* right, int numSamples) noexcept
@@ -26,38 +35,47 @@ void CorrelationFeed::write(const float* left, const float* right, int numSample
     const auto size = window.size();
     auto published = correlation.load(std::memory_order_relaxed);
 
-    for (int n = 0; n < numSamples; ++n)
+    // A window left longer than the current one by a change of rate restarts.
+    if (writeIndex >= size)
+        restartWindow();
+
+    // Runs up to the end of the window. The sums grow as the pairs arrive, in the order
+    // of the window, so they equal the sums over the completed window.
+    for (int n = 0; n < numSamples;)
     {
-        auto l = left[n];
-        auto r = right[n];
-        if (std::abs(l) < 0.0001f)
-            l = 0.0f;
-        if (std::abs(r) < 0.0001f)
-            r = 0.0f;
+        const auto run = juce::jmin(numSamples - n, size - writeIndex);
+        auto lr = sumLR, ll = sumLL, rr = sumRR; // locals: the pair stores cannot alias them
 
-        // A window left longer than the current one by a change of rate restarts.
-        if (writeIndex >= size)
-            writeIndex = 0;
-
-        pairs[writeIndex++] = {l, r};
-
-        if (writeIndex == size)
+        for (int i = 0; i < run; ++i)
         {
-            writeIndex = 0;
-            float sumLR = 0.0f, sumLL = 0.0f, sumRR = 0.0f;
-
-            for (int i = 0; i < size; ++i)
-            {
-                sumLR += pairs[i].x * pairs[i].y;
-                sumLL += pairs[i].x * pairs[i].x;
-                sumRR += pairs[i].y * pairs[i].y;
-            }
-
-            const auto product = sumLL * sumRR;
-            smoother.setTargetValue(product > 0.0f ? sumLR / std::sqrt(product) : 1.0f);
+            auto l = left[n + i];
+            auto r = right[n + i];
+            l = std::abs(l) < 0.0001f ? 0.0f : l;
+            r = std::abs(r) < 0.0001f ? 0.0f : r;
+            pairs[writeIndex + i] = {l, r};
+            lr += l * r;
+            ll += l * l;
+            rr += r * r;
         }
 
-        published = smoother.getNextValue();
+        sumLR = lr, sumLL = ll, sumRR = rr;
+
+        // The smoothed value moves on by one step per pair. The target changes only at
+        // the end of a window, which is the end of a run, before that pair's step.
+        const auto completesWindow = writeIndex + run == size;
+        for (int i = completesWindow ? 1 : 0; i < run; ++i)
+            published = smoother.getNextValue();
+
+        n += run;
+        writeIndex += run;
+
+        if (completesWindow)
+        {
+            const auto product = sumLL * sumRR;
+            smoother.setTargetValue(product > 0.0f ? sumLR / std::sqrt(product) : 1.0f);
+            restartWindow();
+            published = smoother.getNextValue();
+        }
     }
 
     correlation.store(published, std::memory_order_relaxed);

@@ -23,10 +23,13 @@ public:
     [[nodiscard]] int getRampLengthInSamples() const;
 
 private:
+    void restartWindow() noexcept;
+
     double sampleRate = 44100.0;
     juce::SpinLock lock;
     juce::Array<juce::Point<float>> window;
     int writeIndex = 0;
+    float sumLR = 0.0f, sumLL = 0.0f, sumRR = 0.0f; // over the window so far
     std::atomic<float> correlation{0.0f};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother;
     int rampLength = 0;

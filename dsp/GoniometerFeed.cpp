@@ -13,26 +13,27 @@ void GoniometerFeed::prepare(double newSampleRate)
     holdSamples = (int) (0.0 * newSampleRate);
 
     // The ring restarts from zeros, whose magnitude never raises the maximum.
-    maxQueue.assign((size_t) size + 1, {});
+    magnitudes.assign((size_t) size, 0.0f);
+    groupMaximum = 0.0f;
+    numGroups = (size + groupSize - 1) / groupSize;
+    maxQueue.assign((size_t) numGroups + 1, {});
     queueHead = queueSize = 0;
-    pointsWritten = 0;
+    groupsCompleted = 0;
 }
 
-inline void GoniometerFeed::pushMagnitude(float value) noexcept
+inline void GoniometerFeed::pushGroupMaximum(float value) noexcept
 {
     const auto capacity = maxQueue.size();
-    const auto serial = pointsWritten++;
     auto wrap = [capacity](size_t index) { return index >= capacity ? index - capacity : index; };
 
     while (queueSize > 0 && maxQueue[wrap(queueHead + queueSize - 1)].value <= value)
         --queueSize;
 
-    maxQueue[wrap(queueHead + queueSize)] = {serial, value};
+    maxQueue[wrap(queueHead + queueSize)] = {groupsCompleted++, value};
     ++queueSize;
 
-    // Drop what has left the ring.
-    const auto ringSize = (juce::uint64) points.size();
-    while (maxQueue[queueHead].serial + ringSize <= serial)
+    // Keep the groups other than the one written next, which is scanned directly.
+    while (queueSize > 0 && maxQueue[queueHead].serial + (juce::uint64) numGroups <= groupsCompleted)
     {
         queueHead = wrap(queueHead + 1);
         --queueSize;
@@ -41,7 +42,17 @@ inline void GoniometerFeed::pushMagnitude(float value) noexcept
 
 float GoniometerFeed::ringMaximum() const noexcept
 {
-    return queueSize > 0 ? maxQueue[queueHead].value : 0.0f;
+    if (magnitudes.empty())
+        return 0.0f;
+
+    auto m = queueSize > 0 ? maxQueue[queueHead].value : 0.0f;
+
+    const auto groupStart = writeIndex / groupSize * groupSize;
+    const auto groupEnd = juce::jmin(groupStart + groupSize, (int) magnitudes.size());
+    for (int i = groupStart; i < groupEnd; ++i)
+        m = juce::jmax(m, magnitudes[(size_t) i]);
+
+    return m;
 }
 
 void GoniometerFeed::write(const float* left, const float* right, int numSamples) noexcept
@@ -73,20 +84,41 @@ void GoniometerFeed::write(const float* left, const float* right, int numSamples
     const auto scale = peak != 0.0f ? 1.0f / peak : 1.0f;
     auto* ring = points.getRawDataPointer();
     auto* scaledRing = scaledPoints.getRawDataPointer();
+    auto* magnitude = magnitudes.data();
     const auto ringSize = points.size();
 
-    for (int n = 0; n < numSamples; ++n)
+    // Runs up to the end of the group being written.
+    for (int n = 0; n < numSamples;)
     {
-        const auto p = toPoint(left[n], right[n]);
-        ring[writeIndex] = p;
-        scaledRing[writeIndex] = p * scale;
-        pushMagnitude(juce::jmax(std::abs(p.x), std::abs(p.y)));
-        if (samplesSincePeak < std::numeric_limits<int>::max())
-            ++samplesSincePeak;
+        const auto groupEnd = juce::jmin(ringSize, (writeIndex / groupSize + 1) * groupSize);
+        const auto run = juce::jmin(numSamples - n, groupEnd - writeIndex);
+        auto runMaximum = groupMaximum;
 
-        if (++writeIndex >= ringSize)
-            writeIndex = 0;
+        for (int i = 0; i < run; ++i)
+        {
+            const auto p = toPoint(left[n + i], right[n + i]);
+            const auto position = writeIndex + i;
+            ring[position] = p;
+            scaledRing[position] = p * scale;
+            magnitude[position] = juce::jmax(std::abs(p.x), std::abs(p.y));
+            runMaximum = juce::jmax(runMaximum, magnitude[position]);
+        }
+
+        n += run;
+        writeIndex += run;
+        groupMaximum = runMaximum;
+
+        if (writeIndex == groupEnd)
+        {
+            pushGroupMaximum(groupMaximum);
+            groupMaximum = 0.0f;
+            if (writeIndex == ringSize)
+                writeIndex = 0;
+        }
     }
+
+    samplesSincePeak =
+        (int) juce::jmin((juce::int64) std::numeric_limits<int>::max(), (juce::int64) samplesSincePeak + numSamples);
 }
 
 void GoniometerFeed::copyScaledPoints(juce::Array<juce::Point<float>>& dest, int& destWriteIndex) const

@@ -10,8 +10,11 @@
 
     The audio thread writes a block under a try-lock and skips the block when the display
     is copying: a block of points less is invisible, waiting would not be. The peak is the
-    largest coordinate in the ring, kept as a running maximum so the cost per sample does
-    not depend on the ring's length.
+    largest coordinate in the ring. The ring is cut into groups of `groupSize` positions:
+    the groups other than the one being written are the last completed groups, whose
+    maxima a running maximum keeps, and the group being written is scanned directly. The
+    cost per sample does not depend on the ring's length, and the running maximum does its
+    data-dependent work once per group rather than once per sample.
 */
 class GoniometerFeed final
 {
@@ -38,13 +41,15 @@ public:
     const float decayPerSecond = 1.0f;
 
 private:
+    static constexpr int groupSize = 16;
+
     struct MaxEntry
     {
         juce::uint64 serial;
         float value;
     };
 
-    void pushMagnitude(float value) noexcept;
+    void pushGroupMaximum(float value) noexcept;
     [[nodiscard]] float ringMaximum() const noexcept;
 
     juce::Array<juce::Point<float>> points, scaledPoints;
@@ -55,9 +60,14 @@ private:
     int holdSamples = 0;
     mutable juce::SpinLock lock;
 
-    // Monotonic queue over the magnitudes of the points in the ring: decreasing values,
-    // oldest first. A circular buffer sized to the ring, so pushing never allocates.
+    // The largest coordinate of each point in the ring, and of the group being written.
+    std::vector<float> magnitudes;
+    float groupMaximum = 0.0f;
+
+    // Monotonic queue over the maxima of the completed groups: decreasing values, oldest
+    // first. A circular buffer sized to the number of groups, so pushing never allocates.
     std::vector<MaxEntry> maxQueue;
     size_t queueHead = 0, queueSize = 0;
-    juce::uint64 pointsWritten = 0;
+    juce::uint64 groupsCompleted = 0;
+    int numGroups = 0;
 };

@@ -1,7 +1,7 @@
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include "plugin/ParameterIds.h"
-#include "plugin/StereoSection.h"
+#include "plugin/StereoChain.h"
 
 namespace
 {
@@ -12,26 +12,6 @@ bool isOn(float value) noexcept
     return juce::roundToInt(value) != 0;
 }
 
-// Both channels' low cut, a fixed number of sections so their memory stays in registers.
-template <int numSections>
-void runStereoCascade(ButterworthFilter& left, ButterworthFilter& right, float* l, float* r, int length) noexcept
-{
-    StereoSection sections[numSections];
-    for (int k = 0; k < numSections; ++k)
-        sections[k].load(left.getSection(k), right.getSection(k));
-
-    for (int n = 0; n < length; ++n)
-    {
-        StereoSection::Lanes x{(double) l[n], (double) r[n]};
-        for (int k = 0; k < numSections; ++k)
-            x = sections[k].process(x);
-        l[n] = (float) x[0];
-        r[n] = (float) x[1];
-    }
-
-    for (int k = 0; k < numSections; ++k)
-        sections[k].storeState(left.section(k), right.section(k));
-}
 } // namespace
 
 juce::AudioProcessor::BusesProperties Sublane2AudioProcessor::makeBuses()
@@ -172,146 +152,79 @@ void Sublane2AudioProcessor::processAudioBlock(juce::AudioBuffer<float>& buffer,
 
 void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    using Lanes = StereoSection::Lanes;
     const auto numChannels = buffer.getNumChannels();
-
-    // Low cut, bypassed while auditioning the low band.
-    if (block.cut && !block.audition)
-    {
-        const auto channels = juce::jmin(2, getTotalNumInputChannels(), numChannels);
-
-        if (channels == 2)
-        {
-            auto* l = buffer.getWritePointer(0, start);
-            auto* r = buffer.getWritePointer(1, start);
-            auto& left = lowCutFilters[0].current();
-            auto& right = lowCutFilters[1].current();
-
-            switch (left.getNumSections())
-            {
-                case 1:
-                    runStereoCascade<1>(left, right, l, r, length);
-                    break;
-                case 2:
-                    runStereoCascade<2>(left, right, l, r, length);
-                    break;
-                case 3:
-                    runStereoCascade<3>(left, right, l, r, length);
-                    break;
-                default:
-                    runStereoCascade<4>(left, right, l, r, length);
-                    break;
-            }
-        }
-        else
-        {
-            for (int c = 0; c < channels; ++c)
-            {
-                auto& filter = lowCutFilters[(size_t) c].current();
-                auto* x = buffer.getWritePointer(c, start);
-                for (int n = 0; n < length; ++n)
-                    x[n] = (float) filter.processSample((double) x[n]);
-            }
-        }
-    }
-
     const auto stereo = numChannels == 2;
-    const auto feedLowBand = block.lowView && block.displays;
+    const auto cutChannels = block.cut && !block.audition ? juce::jmin(2, getTotalNumInputChannels(), numChannels) : 0;
     auto* lowLeft = lowBand.getWritePointer(0);
     auto* lowRight = lowBand.getWritePointer(1);
 
-    if (stereo && (block.width || (block.lowView && length > 0)))
+    if (stereo)
     {
-        StereoSection low1, low2, high1, high2;
-        low1.load(crossover[leftLow1], crossover[rightLow1]);
-        low2.load(crossover[leftLow2], crossover[rightLow2]);
-        high1.load(crossover[leftHigh1], crossover[rightHigh1]);
-        high2.load(crossover[leftHigh2], crossover[rightHigh2]);
+        using StereoChain::Split;
+        const auto split = block.width ? Split::width : block.lowView && length > 0 ? Split::meterOnly : Split::none;
+        auto& left = lowCutFilters[0].current();
+        auto& right = lowCutFilters[1].current();
+        const auto numCut = cutChannels == 2 ? left.getNumSections() : 0;
+        if (cutChannels == 1)
+            cutChannel(buffer, 0, start, length);
 
+        if (numCut == 0 && split == Split::none)
+            return writeFeeds(buffer, start, length);
+
+        const StereoChain::Settings settings{block.phase == 1 || block.phase == 3,
+                                             block.phase == 2 || block.phase == 3,
+                                             block.audition,
+                                             block.lowView && block.displays,
+                                             block.mode,
+                                             block.midGain,
+                                             block.sideGain};
         auto* l = buffer.getWritePointer(0, start);
         auto* r = buffer.getWritePointer(1, start);
 
-        if (block.width)
+        switch (split)
         {
-            const auto invertLeft = block.phase == 1 || block.phase == 3;
-            const auto invertRight = block.phase == 2 || block.phase == 3;
-            const auto g = block.midGain, s = block.sideGain;
-
-            for (int n = 0; n < length; ++n)
-            {
-                const Lanes x{(double) l[n], (double) r[n]};
-                const auto low = low2.process(low1.process(x));
-                const auto high = high2.process(high1.process(x));
-
-                auto lowL = (float) (invertLeft ? -low[0] : low[0]);
-                auto lowR = (float) (invertRight ? -low[1] : low[1]);
-                float outL, outR;
-
-                switch (block.mode)
-                {
-                    case 0:
-                    {
-                        const auto m = (lowL + lowR) * g;
-                        const auto d = (lowR - lowL) * s;
-                        outL = m - d;
-                        outR = m + d;
-                        break;
-                    }
-                    case 1:
-                        outL = outR = (lowL + lowR) * 0.5f;
-                        break;
-                    case 2:
-                        outL = outR = lowL;
-                        break;
-                    default:
-                        outL = outR = lowR;
-                        break;
-                }
-
-                const auto highL = block.audition ? 0.0 : high[0];
-                const auto highR = block.audition ? 0.0 : high[1];
-                l[n] = (float) (highL + outL);
-                r[n] = (float) (highR + outR);
-
-                if (feedLowBand)
-                {
-                    lowLeft[n] = outL;
-                    lowRight[n] = outR;
-                }
-            }
+            case Split::none:
+                StereoChain::runWithCut<Split::none>(numCut, left, right, crossover.data(), settings, l, r, lowLeft,
+                                                     lowRight, length);
+                break;
+            case Split::meterOnly:
+                StereoChain::runWithCut<Split::meterOnly>(numCut, left, right, crossover.data(), settings, l, r,
+                                                          lowLeft, lowRight, length);
+                break;
+            case Split::width:
+                StereoChain::runWithCut<Split::width>(numCut, left, right, crossover.data(), settings, l, r, lowLeft,
+                                                      lowRight, length);
+                break;
         }
-        else
-        {
-            // Only the meters want the low band: the crossover runs, the audio stays as it is.
-            for (int n = 0; n < length; ++n)
-            {
-                const Lanes x{(double) l[n], (double) r[n]};
-                const auto low = low2.process(low1.process(x));
-                high2.process(high1.process(x));
-
-                if (block.displays)
-                {
-                    lowLeft[n] = (float) low[0];
-                    lowRight[n] = (float) low[1];
-                }
-            }
-        }
-
-        low1.storeState(crossover[leftLow1], crossover[rightLow1]);
-        low2.storeState(crossover[leftLow2], crossover[rightLow2]);
-        high1.storeState(crossover[leftHigh1], crossover[rightHigh1]);
-        high2.storeState(crossover[leftHigh2], crossover[rightHigh2]);
+    }
+    else
+    {
+        for (int c = 0; c < cutChannels; ++c)
+            cutChannel(buffer, c, start, length);
     }
 
-    if (!block.displays || numChannels < 1)
+    writeFeeds(buffer, start, length);
+}
+
+void Sublane2AudioProcessor::cutChannel(juce::AudioBuffer<float>& buffer, int channel, int start, int length) noexcept
+{
+    auto& filter = lowCutFilters[(size_t) channel].current();
+    auto* x = buffer.getWritePointer(channel, start);
+    for (int n = 0; n < length; ++n)
+        x[n] = (float) filter.processSample((double) x[n]);
+}
+
+void Sublane2AudioProcessor::writeFeeds(const juce::AudioBuffer<float>& buffer, int start, int length) noexcept
+{
+    if (!block.displays || buffer.getNumChannels() < 1)
         return;
 
     analyserFeed.write(buffer.getReadPointer(0, start), length);
 
-    if (stereo)
+    if (buffer.getNumChannels() == 2)
     {
-        const auto* left = block.lowView ? lowLeft : buffer.getReadPointer(0, start);
-        const auto* right = block.lowView ? lowRight : buffer.getReadPointer(1, start);
+        const auto* left = block.lowView ? lowBand.getReadPointer(0) : buffer.getReadPointer(0, start);
+        const auto* right = block.lowView ? lowBand.getReadPointer(1) : buffer.getReadPointer(1, start);
         goniometerFeed.write(left, right, length);
         correlationFeed.write(left, right, length);
     }

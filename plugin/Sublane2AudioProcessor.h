@@ -84,6 +84,8 @@ private:
     static void designCrossoverSection(Biquad& section, int index, double frequency, double sampleRate) noexcept;
     void applyFilterParameters() noexcept;
     void processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
+    void cutChannel(juce::AudioBuffer<float>& buffer, int channel, int start, int length) noexcept;
+    void writeFeeds(const juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
 
     SublanePresetUpdater presetUpdater;
 

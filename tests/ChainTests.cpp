@@ -284,44 +284,93 @@ TEST(Chain, BlockSizeAndOverlongBlocksDoNotChangeTheResult)
 TEST(Chain, MatchesThePlainPerSampleForm)
 {
     // The chain written out sample by sample with the sections one by one, as a reference
-    // for the vectorised path.
-    const auto in = noise(2, 24000, 5);
-    Chain chain(
-        {{"enablecut", 1}, {"slope", 3}, {"frequencycut", 60}, {"frequency", 300}, {"width", 70}, {"phase", 1}});
-    const auto out = chain.run(in);
-
-    // The parameters hold what their normalised values give back, not exactly what was set.
-    auto value = [&](const char* id) { return chain.processor.parameters.getRawParameterValue(id)->load(); };
-    const double cutoff = value("frequencycut"), crossover = value("frequency");
-
-    ButterworthFilter cut[2];
-    Biquad x[8];
-    for (int c = 0; c < 2; ++c)
+    // for the vectorised path, for every mode and polarity and both uses of the crossover.
+    struct Case
     {
-        cut[c].setup(highPass, false, sampleRate, cutoff, 0.707, 0.0);
-        cut[c].rebuild(4, true);
-    }
-    for (int i = 0; i < 8; ++i)
-    {
-        x[i].type = (i % 4) < 2 ? lowPass : highPass;
-        x[i].frequency = crossover;
-        x[i].sampleRate = sampleRate;
-        x[i].q = 0.70710678;
-        x[i].gain = 0.0;
-        x[i].calculateCoefficients();
-    }
+        int slope, mode, phase;
+        bool cut, width, audition, lowView;
+    };
+    const Case cases[] = {
+        {3, 0, 1, true, true, false, false}, {0, 0, 0, true, true, false, true},   {1, 1, 2, true, true, false, false},
+        {2, 2, 3, true, true, false, false}, {3, 3, 0, false, true, false, false}, {1, 0, 3, true, true, true, false},
+        {2, 1, 1, false, true, true, true},  {3, 0, 2, true, false, false, true},  {0, 0, 0, true, false, false, false},
+    };
 
-    const float w = value("width") / 100.0f, g = 1.0f / std::max(2.0f, 1.0f + w), s = w * g;
-    for (int n = 0; n < in.getNumSamples(); ++n)
+    const auto in = noise(2, 12000, 5);
+
+    for (const auto& c : cases)
     {
-        const auto L = (float) cut[0].processSample(in.getSample(0, n));
-        const auto R = (float) cut[1].processSample(in.getSample(1, n));
-        const auto lowL = -x[1].process(x[0].process(L)), highL = x[3].process(x[2].process(L));
-        const auto lowR = x[5].process(x[4].process(R)), highR = x[7].process(x[6].process(R));
-        const auto fl = (float) lowL, fr = (float) lowR;
-        const auto m = (fl + fr) * g, d = (fr - fl) * s;
-        ASSERT_EQ(out.getSample(0, n), (float) (highL + (m - d))) << n;
-        ASSERT_EQ(out.getSample(1, n), (float) (highR + (m + d))) << n;
+        SCOPED_TRACE(testing::Message() << "slope " << c.slope << " mode " << c.mode << " phase " << c.phase << " cut "
+                                        << c.cut << " width " << c.width << " audition " << c.audition << " low view "
+                                        << c.lowView);
+        Chain chain({{"enablecut", c.cut},
+                     {"slope", (float) c.slope},
+                     {"frequencycut", 60},
+                     {"frequency", 300},
+                     {"width", 70},
+                     {"midmode", (float) c.mode},
+                     {"phase", (float) c.phase},
+                     {"enablewidth", c.width},
+                     {"audition", c.audition},
+                     {"viewmode", c.lowView}});
+        const auto out = chain.run(in);
+
+        // The parameters hold what their normalised values give back, not exactly what was set.
+        auto value = [&](const char* id) { return chain.processor.parameters.getRawParameterValue(id)->load(); };
+        const double cutoff = value("frequencycut"), crossover = value("frequency");
+
+        ButterworthFilter cut[2];
+        Biquad x[8];
+        for (auto& filter : cut)
+        {
+            filter.setup(highPass, false, sampleRate, cutoff, 0.707, 0.0);
+            filter.rebuild(c.slope + 1, true);
+        }
+        for (int i = 0; i < 8; ++i)
+        {
+            x[i].type = (i % 4) < 2 ? lowPass : highPass;
+            x[i].frequency = crossover;
+            x[i].sampleRate = sampleRate;
+            x[i].q = 0.70710678;
+            x[i].gain = 0.0;
+            x[i].calculateCoefficients();
+        }
+
+        const float w = value("width") / 100.0f, g = 1.0f / std::max(2.0f, 1.0f + w), s = w * g;
+        for (int n = 0; n < in.getNumSamples(); ++n)
+        {
+            auto L = in.getSample(0, n), R = in.getSample(1, n);
+            if (c.cut && !c.audition)
+            {
+                L = (float) cut[0].processSample(L);
+                R = (float) cut[1].processSample(R);
+            }
+
+            auto expectedL = L, expectedR = R;
+            if (c.width || c.lowView)
+            {
+                auto lowL = x[1].process(x[0].process(L)), highL = x[3].process(x[2].process(L));
+                auto lowR = x[5].process(x[4].process(R)), highR = x[7].process(x[6].process(R));
+
+                if (c.width)
+                {
+                    if (c.phase == 1 || c.phase == 3)
+                        lowL = -lowL;
+                    if (c.phase == 2 || c.phase == 3)
+                        lowR = -lowR;
+                    const auto fl = (float) lowL, fr = (float) lowR;
+                    const auto m = (fl + fr) * g, d = (fr - fl) * s;
+                    const float outs[4][2] = {{m - d, m + d}, {(fl + fr) * 0.5f, (fl + fr) * 0.5f}, {fl, fl}, {fr, fr}};
+                    if (c.audition)
+                        highL = highR = 0.0;
+                    expectedL = (float) (highL + outs[c.mode][0]);
+                    expectedR = (float) (highR + outs[c.mode][1]);
+                }
+            }
+
+            ASSERT_EQ(out.getSample(0, n), expectedL) << n;
+            ASSERT_EQ(out.getSample(1, n), expectedR) << n;
+        }
     }
 }
 

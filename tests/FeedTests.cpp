@@ -201,6 +201,70 @@ TEST(CorrelationFeed, RampsOverHalfASecond)
     EXPECT_NEAR(feed.getCorrelation(), 1.0f - 2.0f * (12000 - 479) / 24000.0f, 1e-4f);
 }
 
+namespace
+{
+// The correlation rule as written: pair by pair, summing the whole window when it is full.
+struct ReferenceCorrelation
+{
+    explicit ReferenceCorrelation(double rate) : window((size_t) (int) (0.01f * rate))
+    {
+        smoother.reset((int) std::floor(0.5 * rate));
+        smoother.setCurrentAndTargetValue(1.0f);
+    }
+
+    void write(const float* left, const float* right, int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            auto l = std::abs(left[i]) < 0.0001f ? 0.0f : left[i];
+            auto r = std::abs(right[i]) < 0.0001f ? 0.0f : right[i];
+            window[index++] = {l, r};
+            if (index == window.size())
+            {
+                index = 0;
+                float lr = 0, ll = 0, rr = 0;
+                for (auto& p : window)
+                    lr += p.x * p.y, ll += p.x * p.x, rr += p.y * p.y;
+                smoother.setTargetValue(ll * rr > 0.0f ? lr / std::sqrt(ll * rr) : 1.0f);
+            }
+            value = smoother.getNextValue();
+        }
+    }
+
+    std::vector<juce::Point<float>> window;
+    size_t index = 0;
+    juce::SmoothedValue<float> smoother;
+    float value = 0.0f;
+};
+} // namespace
+
+TEST(CorrelationFeed, EqualsThePairByPairRule)
+{
+    CorrelationFeed feed;
+    feed.prepare(48000.0);
+    ReferenceCorrelation reference(48000.0);
+
+    juce::Random random(3);
+    std::vector<float> l(2000), r(2000);
+
+    for (int block = 0; block < 300; ++block)
+    {
+        const int n = 1 + random.nextInt(block % 40 == 0 ? 2000 : 100);
+        // Changing mixes of shared and independent signal, with passages near the gate.
+        const auto shared = random.nextFloat() * 2 - 1;
+        const auto level = block % 9 == 0 ? 0.0002f : random.nextFloat();
+        for (int i = 0; i < n; ++i)
+        {
+            const auto common = random.nextFloat() * 2 - 1;
+            l[(size_t) i] = level * common;
+            r[(size_t) i] = level * (shared * common + (1 - std::abs(shared)) * (random.nextFloat() * 2 - 1));
+        }
+        feed.write(l.data(), r.data(), n);
+        reference.write(l.data(), r.data(), n);
+        ASSERT_EQ(feed.getCorrelation(), reference.value) << "block " << block;
+    }
+}
+
 TEST(CorrelationFeed, ALowerSampleRateRestartsTheWindow)
 {
     CorrelationFeed feed;

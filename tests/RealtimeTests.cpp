@@ -100,7 +100,8 @@ struct Stress
             processor.designLowCut(lowCut);
             sink += lowCut.getMagnitude(100.0) + processor.getCrossoverDesign().lowPass.b0;
         }
-        EXPECT_TRUE(std::isfinite(sink) || std::isnan(sink));
+        // Everything the displays read is finite: audio, correlation, magnitudes, coefficients.
+        EXPECT_TRUE(std::isfinite(sink));
     }
 
     void run(int channels)
