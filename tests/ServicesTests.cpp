@@ -1,6 +1,7 @@
 #include "framework/CorvaneLogger.h"
 #include "framework/Folders.h"
 #include "framework/Settings.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@
 
 namespace
 {
-// Collects what is logged while it is JUCE's current logger.
-struct CapturingLogger final : juce::Logger
-{
-    CapturingLogger() { juce::Logger::setCurrentLogger(this); }
-    ~CapturingLogger() override { juce::Logger::setCurrentLogger(nullptr); }
-    void logMessage(const juce::String& message) override { lines.add(message); }
-    juce::StringArray lines;
-};
+using testing_support::CapturingLogger;
 
 // Runs `body` in a child process that has dropped to the unprivileged user "nobody",
 // where file permissions apply; the child's exit code is the result.

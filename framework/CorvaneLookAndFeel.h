@@ -1,0 +1,43 @@
+#pragma once
+
+#include "uilib/OrvoLibLookAndFeel.h"
+
+namespace corvane
+{
+/** The framework's look-and-feel, one shared by all open editors, and its colour themes.
+
+    A theme is a JSON document of variables and colour keys. `loadTheme` resolves the 27
+    keys into the colour table, then copies them to the toast, JUCE and widget colour IDs
+    that derive from them. Nothing fails: a key that cannot be resolved gets a signal
+    colour and one log line, so a broken theme shows itself without stopping anything.
+    [message thread]
+*/
+class CorvaneLookAndFeel : public orvo::OrvoLibLookAndFeel
+{
+public:
+    CorvaneLookAndFeel();
+    ~CorvaneLookAndFeel() override;
+
+    /** Makes the built-in theme of that name (case-sensitive: "Default", "Light", "Neon")
+        the current one and writes every theme colour and derived colour. Any other name
+        leaves no theme, and every key gets the signal colour for a missing theme. */
+    void loadTheme(const juce::String& name);
+
+    /** Resolves a dotted key ("elements.elementborder") against `theme`. */
+    [[nodiscard]] juce::Colour getThemeColour(const juce::String& key) const;
+
+    /** A literal theme colour: exactly six hex digits, RRGGBB, opaque. */
+    [[nodiscard]] static juce::Colour parseThemeColour(const juce::String& text);
+
+    /** The built-in theme document of that name, empty for any other name. */
+    [[nodiscard]] static juce::String getThemeDocument(const juce::String& name);
+
+    juce::String themeName;
+    juce::var theme;
+
+private:
+    void writeDerivedColours();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneLookAndFeel)
+};
+} // namespace corvane

@@ -1,0 +1,91 @@
+#include "framework/ToastManager.h"
+
+namespace corvane
+{
+ToastManager::ToastManager() = default;
+
+ToastManager::~ToastManager()
+{
+    cancelPendingUpdate();
+}
+
+void ToastManager::show(const juce::String& message, int kind, bool dismissable)
+{
+    juce::Logger::writeToLog(kind == Toast::error ? "ERROR: " + message : message);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        addToast(message, kind, dismissable);
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl(pendingLock);
+        pending.push_back({message, kind, dismissable});
+    }
+    triggerAsyncUpdate();
+}
+
+void ToastManager::handleAsyncUpdate()
+{
+    std::vector<Pending> raised;
+    {
+        const juce::ScopedLock sl(pendingLock);
+        raised.swap(pending);
+    }
+
+    for (const auto& toast : raised)
+        addToast(toast.message, toast.kind, toast.dismissable);
+}
+
+void ToastManager::addToast(const juce::String& message, int kind, bool dismissable)
+{
+    toasts.add(new Toast(message, kind, dismissable))->addChangeListener(this);
+
+    if (getParentComponent() != nullptr)
+        layoutToasts();
+}
+
+void ToastManager::removeToast(int index)
+{
+    if (!juce::isPositiveAndBelow(index, toasts.size()))
+        return;
+
+    toasts.remove(index);
+
+    if (getParentComponent() != nullptr)
+        layoutToasts();
+}
+
+void ToastManager::layoutToasts()
+{
+    for (int i = 0; i < toasts.size(); ++i)
+    {
+        auto* toast = toasts.getUnchecked(i);
+        addAndMakeVisible(toast);
+        toast->setBounds(10, 20 + 60 * i, getWidth() - 20, 50);
+    }
+
+    setVisible(!toasts.isEmpty());
+    toFront(false);
+}
+
+void ToastManager::paint(juce::Graphics& g)
+{
+    toFront(false);
+    g.fillAll(juce::Colour(0xcc000000));
+}
+
+void ToastManager::resized()
+{
+    if (getParentComponent() != nullptr)
+        layoutToasts();
+}
+
+void ToastManager::changeListenerCallback(juce::ChangeBroadcaster* source)
+{
+    for (int i = toasts.size(); --i >= 0;)
+        if (toasts.getUnchecked(i) == source)
+            removeToast(i);
+}
+} // namespace corvane
