@@ -1,6 +1,8 @@
 #include "framework/CorvaneProcessor.h"
 
 #include "ProductInfo.h"
+#include "framework/Folders.h"
+#include "framework/Settings.h"
 #include "framework/StateBlock.h"
 
 namespace corvane
@@ -17,12 +19,22 @@ namespace
 } // namespace
 
 CorvaneProcessor::CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater)
-    : juce::AudioProcessor(buses), parameters(*this, nullptr), presetUpdater(updater)
+    : juce::AudioProcessor(buses), parameters(*this, nullptr), presetManager(*this, parameters, &toastManager, updater),
+      settings(Settings::makeOptions()), presetUpdater(updater)
 {
+    presetManager.factoryFolder = Folders::getFactoryPresetFolder();
+    presetManager.userFolder = Folders::getUserPresetFolder();
+    presetManager.loadPresets();
+    presetManager.followPresetPath({}); // the first entry
+
+    juce::Logger::setCurrentLogger(&logger);
 }
 
 CorvaneProcessor::~CorvaneProcessor()
 {
+    // One current logger per process: whichever instance goes first removes it.
+    juce::Logger::setCurrentLogger(nullptr);
+
     for (const auto& id : listenedParameterIds)
         parameters.removeParameterListener(id, this);
 }
@@ -65,6 +77,7 @@ void CorvaneProcessor::getStateInformation(juce::MemoryBlock& destData)
 
     aboutToSaveState(false, false);
     parameters.state.setProperty("version", product::version, nullptr);
+    parameters.state.setProperty("preset_path", presetManager.getCurrentPreset().path, nullptr);
 
     if (auto xml = parameters.copyState().createXml())
         StateBlock::write(*xml, destData);
@@ -76,6 +89,7 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock(stateLock);
     lastStateRestoreTime = juce::Time::getMillisecondCounter();
+    stateRestored = true;
 
     const auto xml = StateBlock::read(data, sizeInBytes);
 
@@ -90,7 +104,47 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
         presetUpdater->update(tree);
 
     parameters.replaceState(tree);
+
+    // The preset that was current when the state was saved becomes current again.
+    presetManager.followPresetPath(parameters.state["preset_path"].toString());
+    parameters.state.removeProperty("preset_path", nullptr);
+
     stateLoaded(false, false);
+}
+
+//==============================================================================
+int CorvaneProcessor::getNumPrograms()
+{
+    return presetManager.getNumPresets();
+}
+
+int CorvaneProcessor::getCurrentProgram()
+{
+    return presetManager.getCurrentPreset().presetIndex;
+}
+
+void CorvaneProcessor::setCurrentProgram(int index)
+{
+    // Hosts send the program they remember right after restoring a state; the restored
+    // values win.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (stateRestored && now - lastStateRestoreTime.load() <= 999)
+        return;
+
+    presetManager.loadPreset(index);
+}
+
+const juce::String CorvaneProcessor::getProgramName(int index)
+{
+    return presetManager.getPresetByIndex(index).name;
+}
+
+void CorvaneProcessor::completeServices()
+{
+    presetManager.captureInitialState();
+
+    if (!presetManager.hasFactoryPresets())
+        toastManager.show("No factory presets found! Please reinstall the plugin.", Toast::error, true);
 }
 
 //==============================================================================

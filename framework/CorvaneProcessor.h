@@ -1,6 +1,9 @@
 #pragma once
 
+#include "framework/CorvaneLogger.h"
+#include "framework/PresetManager.h"
 #include "framework/PresetUpdater.h"
+#include "framework/ToastManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,8 +12,9 @@
 namespace corvane
 {
 /** The audio-processor base the maker's plug-ins share: the parameter state, the
-    parameter-creating functions, the hand-over of each audio block to the product, and
-    the plug-in state the host saves and restores.
+    parameter-creating functions, the hand-over of each audio block to the product, the
+    plug-in state the host saves and restores, and the services every instance carries:
+    toasts, the preset library (also the host's programs), the settings and the log.
 */
 class CorvaneProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener
 {
@@ -30,10 +34,12 @@ public:
     /** Hands the block to `processAudioBlock`. [audio thread] */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
+    /** The host's programs are the presets in index order. [any thread] */
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    /** Loads the preset, unless a state restore began less than a second ago. */
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
     void changeProgramName(int, const juce::String&) override {}
 
     /** Writes the state block under the state lock. [any thread] */
@@ -59,7 +65,12 @@ public:
     /** Millisecond counter at the start of the last state restore. */
     [[nodiscard]] juce::uint32 getLastStateRestoreTime() const noexcept { return lastStateRestoreTime.load(); }
 
+    /** The lock that keeps state restores, state saves and preset loads apart. */
+    [[nodiscard]] juce::CriticalSection& getStateLock() noexcept { return stateLock; }
+
     juce::AudioProcessorValueTreeState parameters;
+    ToastManager toastManager;
+    PresetManager presetManager;
 
 protected:
     void addParameterBool(const juce::String& id, const juce::String& name, const juce::String& offText,
@@ -77,7 +88,15 @@ protected:
     /** Calls `parameterChanged` once for every parameter with its current value. */
     void pushAllParametersToListener();
 
+    /** The end of the services' construction, once the state tree exists: keeps the
+        state as the "Initial Patch" and reports missing factory presets. */
+    void completeServices();
+
     juce::CriticalSection stateLock;
+
+public:
+    juce::PropertiesFile settings;
+    CorvaneLogger logger;
 
 private:
     void addParameter(const juce::String& id, const juce::String& name, juce::NormalisableRange<float> range,
@@ -86,6 +105,7 @@ private:
     juce::StringArray listenedParameterIds;
     PresetUpdater* presetUpdater = nullptr;
     std::atomic<juce::uint32> lastStateRestoreTime{0};
+    std::atomic<bool> stateRestored{false};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneProcessor)
 };

@@ -11,6 +11,11 @@ juce::File Folders::getUserDataFolder()
 
 juce::File Folders::getSystemDataFolder()
 {
+    // Lets an installation under another prefix, and the tests, point elsewhere.
+    if (const auto overridden = juce::SystemStats::getEnvironmentVariable("SUBLANE_SYSTEM_DATA_DIR", {});
+        juce::File::isAbsolutePath(overridden))
+        return juce::File(overridden);
+
 #if JUCE_MAC
     return juce::File("/Library");
 #else

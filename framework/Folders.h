@@ -6,10 +6,11 @@ namespace corvane
 {
 /** Where the plug-in keeps its files.
 
-    On Linux the per-user data folder is JUCE's user application data folder
-    (`$XDG_CONFIG_HOME`, or `~/.config`); the factory presets live under a system-wide
+    On Linux the per-user data folder is JUCE's user application data folder,
+    `~/.config`; the factory presets live under a system-wide
     data folder chosen at build time (`SUBLANE_SYSTEM_DATA_DIR`, by default
-    `/usr/local/share`), in the same sub-folders as on macOS.
+    `/usr/local/share`), in the same sub-folders as on macOS. An absolute path in the
+    environment variable of the same name takes its place at run time.
 */
 struct Folders final
 {

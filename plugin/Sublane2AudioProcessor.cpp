@@ -44,6 +44,7 @@ Sublane2AudioProcessor::Sublane2AudioProcessor() : corvane::CorvaneProcessor(mak
            parameters.getRawParameterValue(id::viewMode),     parameters.getRawParameterValue(id::audition)};
 
     createStateTree();
+    completeServices();
     pushAllParametersToListener();
 }
 

@@ -1,10 +1,30 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-// Every test runs with JUCE's message manager in place, as inside a host.
+#include <cstdlib>
+
+// Every test runs with JUCE's message manager in place, as inside a host, and with the
+// user's and the system's data folders moved into a fresh temporary folder, so no test
+// reads or writes the real ones.
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+
+    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                          .getNonexistentChildFile("sublane-tests", "", false);
+    const auto home = root.getChildFile("home");
+    const auto system = root.getChildFile("system");
+    home.createDirectory();
+    system.createDirectory();
+    setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv("SUBLANE_SYSTEM_DATA_DIR", system.getFullPathName().toRawUTF8(), 1);
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    root.deleteRecursively();
+    return result;
 }

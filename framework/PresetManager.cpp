@@ -1,0 +1,417 @@
+#include "framework/PresetManager.h"
+
+#include "framework/CorvaneProcessor.h"
+#include "framework/ToastManager.h"
+
+namespace corvane
+{
+namespace
+{
+    const juce::String initialPatchName = "Initial Patch";
+
+    juce::Identifier folderType(const juce::String& name)
+    {
+        return "f_" + name.replace(" ", "_").toLowerCase();
+    }
+
+    juce::StringArray splitCategories(const juce::String& text)
+    {
+        juce::StringArray categories;
+        if (text.isEmpty())
+            return categories;
+
+        categories.addTokens(text, ",", "");
+        categories.trim();
+        categories.sort(false);
+        return categories;
+    }
+
+    Preset presetFromNode(const juce::ValueTree& node)
+    {
+        Preset preset;
+        preset.name = node["name"].toString();
+        preset.presetIndex = (int) node["preset_index"];
+        preset.factory = (bool) node["factory"];
+        preset.author = node["author"].toString();
+        preset.categories = splitCategories(node["categories"].toString());
+        preset.path = node["path"].toString();
+        preset.description = node["description"].toString();
+        return preset;
+    }
+
+    struct NodeOrder
+    {
+        static int compareElements(const juce::ValueTree& a, const juce::ValueTree& b)
+        {
+            return PresetManager::comparePresetNodes(a, b);
+        }
+    };
+
+    void sortFolder(juce::ValueTree& node)
+    {
+        NodeOrder order;
+        node.sort(order, nullptr, true);
+
+        for (auto child : node)
+            if (!child.hasType("preset"))
+                sortFolder(child);
+    }
+
+    // Depth first, each node's children in tree order: the index order of the list.
+    void collectPresets(juce::ValueTree node, juce::Array<Preset>& presets)
+    {
+        if (node.hasType("preset"))
+        {
+            node.setProperty("preset_index", presets.size(), nullptr);
+            presets.add(presetFromNode(node));
+            return;
+        }
+
+        for (const auto& child : node)
+            collectPresets(child, presets);
+    }
+} // namespace
+
+PresetManager::PresetManager(CorvaneProcessor& owner, juce::AudioProcessorValueTreeState& state, ToastManager* toasts,
+                             PresetUpdater* updater)
+    : processor(owner), parameters(state), toastManager(toasts), presetUpdater(updater)
+{
+}
+
+PresetManager::~PresetManager() = default;
+
+//==============================================================================
+void PresetManager::loadPresets()
+{
+    // Built off the lock and swapped in, so readers never see a half-built list.
+    juce::ValueTree tree("presets");
+    tree.appendChild(scanFolder(factoryFolder, "Factory"), nullptr);
+    tree.appendChild(scanFolder(userFolder, "User"), nullptr);
+
+    juce::Array<Preset> list;
+    collectPresets(tree, list);
+
+    const juce::ScopedLock sl(lock);
+    presetTree = tree;
+    presets.swapWith(list);
+}
+
+juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::String& label)
+{
+    juce::ValueTree node(folderType(label));
+    node.setProperty("folder_name", label, nullptr);
+
+    if (folder.isDirectory())
+    {
+        const auto files = folder.findChildFiles(juce::File::findFiles, true, "*.vpre");
+
+        if (folder == factoryFolder)
+        {
+            juce::ValueTree initialPatch("preset");
+            initialPatch.setProperty("name", initialPatchName, nullptr);
+            initialPatch.setProperty("author", "Corvane", nullptr);
+            initialPatch.setProperty("factory", true, nullptr);
+            initialPatch.setProperty("description", "A blank patch", nullptr);
+            initialPatch.setProperty("categories", "Tools", nullptr);
+            initialPatch.setProperty("preset_index", 0, nullptr);
+            node.appendChild(initialPatch, nullptr);
+        }
+
+        const auto isFactory = label == "Factory";
+
+        for (const auto& file : files)
+        {
+            auto cursor = node;
+
+            for (const auto& piece : juce::StringArray::fromTokens(file.getRelativePathFrom(folder), "/", ""))
+            {
+                if (piece.endsWith(".vpre"))
+                {
+                    juce::ValueTree preset("preset");
+                    preset.setProperty("path", file.getFullPathName(), nullptr);
+                    preset.setProperty("name", file.getFileNameWithoutExtension(), nullptr);
+                    preset.setProperty("factory", isFactory, nullptr);
+
+                    if (isFactory)
+                        foundFactoryPresets = true;
+
+                    if (const auto xml = juce::parseXML(file))
+                        if (const auto state = juce::ValueTree::fromXml(*xml); state.isValid())
+                            for (const auto* property : {"author", "categories", "description"})
+                                preset.setProperty(property, state.getProperty(property), nullptr);
+
+                    cursor.appendChild(preset, nullptr);
+                    continue;
+                }
+
+                auto child = cursor.getChildWithName(folderType(piece));
+                if (!child.isValid())
+                {
+                    child = juce::ValueTree(folderType(piece));
+                    cursor.appendChild(child, nullptr);
+                }
+                child.setProperty("folder_name", piece, nullptr);
+                cursor = child;
+            }
+        }
+    }
+
+    sortFolder(node);
+    return node;
+}
+
+int PresetManager::comparePresetNodes(const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    const auto aInitial = a["name"].toString() == initialPatchName;
+    const auto bInitial = b["name"].toString() == initialPatchName;
+    if (aInitial != bInitial)
+        return aInitial ? -1 : 1;
+
+    const auto aPreset = a.hasType("preset"), bPreset = b.hasType("preset");
+    if (aPreset && bPreset)
+        return a["name"].toString().compare(b["name"].toString());
+    if (aPreset != bPreset)
+        return aPreset ? -1 : 1;
+
+    return a["folder_name"].toString().compare(b["folder_name"].toString());
+}
+
+//==============================================================================
+void PresetManager::loadPreset(int presetIndex)
+{
+    const auto isInitialPatch = presetIndex == 0;
+    processor.aboutToLoadState(true, isInitialPatch);
+
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::File file;
+    Preset loaded;
+    {
+        const juce::ScopedLock sl(lock);
+        if (presetIndex >= presets.size())
+            return;
+
+        if (isInitialPatch)
+        {
+            currentPreset = presets.getReference(0);
+            if (initialState != nullptr)
+                xml = std::make_unique<juce::XmlElement>(*initialState);
+        }
+
+        if (xml == nullptr)
+            for (const auto& preset : presets)
+                if (preset.presetIndex == presetIndex)
+                {
+                    currentPreset = preset;
+                    file = juce::File(preset.path);
+                }
+
+        loaded = currentPreset;
+    }
+
+    if (xml == nullptr && file != juce::File())
+        xml = juce::parseXML(file);
+
+    // An unreadable file is still the current preset; nothing is applied.
+    if (xml == nullptr)
+        return;
+
+    xml->setTagName(xml->getTagName().toLowerCase());
+    if (xml->hasTagName("marlostate"))
+        xml->setTagName("marlo");
+
+    {
+        const juce::ScopedLock sl(processor.getStateLock());
+        auto tree = juce::ValueTree::fromXml(*xml);
+
+        if (presetUpdater != nullptr)
+            presetUpdater->update(tree);
+
+        // The values are applied under the state's own type: a live tree that took a
+        // foreign root tag would make every state the host saves unreadable.
+        if (!tree.hasType(parameters.state.getType()))
+        {
+            juce::ValueTree retyped(parameters.state.getType());
+            retyped.copyPropertiesAndChildrenFrom(tree, nullptr);
+            tree = retyped;
+        }
+
+        parameters.replaceState(tree);
+    }
+
+    listeners.call([&loaded](Listener& l) { l.presetLoaded(loaded); });
+    processor.stateLoaded(true, isInitialPatch);
+}
+
+//==============================================================================
+juce::String PresetManager::createPresetText(const juce::String& author, const juce::String& description,
+                                             const juce::String& categories)
+{
+    const auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return {};
+
+    xml->removeAttribute("preset_path");
+    xml->setAttribute("author", author);
+    xml->setAttribute("description", description);
+    xml->setAttribute("categories", categories);
+    return xml->toString();
+}
+
+void PresetManager::promptUserToSave(const juce::String& name, const juce::String& author,
+                                     const juce::String& description, const juce::String& categories)
+{
+    processor.aboutToSaveState(true, false);
+    const auto text = createPresetText(author, description, categories);
+
+    fileChooser = std::make_unique<juce::FileChooser>("Choose the location to save...",
+                                                      juce::File(userFolder.getFullPathName() + "/" + name), "*.vpre");
+
+    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                       juce::FileBrowserComponent::warnAboutOverwriting;
+    fileChooser->launchAsync(flags, [this, text](const juce::FileChooser& chooser)
+                             { writePreset(chooser.getResult(), text); });
+}
+
+bool PresetManager::writePreset(const juce::File& file, const juce::String& text)
+{
+    if (file.getFullPathName().isEmpty())
+        return false;
+
+    if (!file.replaceWithText(text))
+    {
+        showError("Couldn't save preset!");
+        return false;
+    }
+
+    loadPresets();
+
+    Preset saved;
+    {
+        const juce::ScopedLock sl(lock);
+        for (const auto& preset : presets)
+            if (preset.path == file.getFullPathName())
+            {
+                currentPreset = preset;
+                break;
+            }
+        saved = currentPreset;
+    }
+
+    processor.stateSaved(true, false);
+    processor.updateHostDisplay();
+
+    if (toastManager != nullptr)
+        toastManager->show("Preset saved", 1, true);
+
+    listeners.call([&saved](Listener& l) { l.presetSaved(saved); });
+    return true;
+}
+
+void PresetManager::captureInitialState()
+{
+    processor.aboutToSaveState(true, true);
+    auto xml = std::shared_ptr<juce::XmlElement>(parameters.copyState().createXml());
+    {
+        const juce::ScopedLock sl(lock);
+        initialState = std::move(xml);
+    }
+    processor.stateSaved(true, true);
+}
+
+bool PresetManager::checkUserFolder()
+{
+    const auto path = userFolder.getFullPathName();
+
+    if (userFolder.exists())
+    {
+        if (!userFolder.hasWriteAccess())
+            showError("Unable to write to user preset folder: " + path);
+        return true;
+    }
+
+    juce::Logger::writeToLog("Creating user preset folder: " + path);
+    const auto created = userFolder.createDirectory();
+    if (created.wasOk())
+        return true;
+
+    showError("Unable to create user preset folder: " + created.getErrorMessage());
+
+    const auto topLevel = userFolder.getParentDirectory().getParentDirectory();
+    if (!topLevel.hasWriteAccess())
+        showError("No permission to write to top-level presets folder: " + topLevel.getFullPathName());
+
+    const auto maker = userFolder.getParentDirectory();
+    if (maker.exists() && !maker.hasWriteAccess())
+        showError("No permission to write to exisitng Corvane preset folder: " + maker.getFullPathName());
+
+    return false;
+}
+
+//==============================================================================
+Preset PresetManager::getPresetByIndex(int presetIndex) const
+{
+    {
+        const juce::ScopedLock sl(lock);
+
+        if (presetIndex == 0)
+            return presets.isEmpty() ? Preset{} : presets.getReference(0);
+
+        for (const auto& preset : presets)
+            if (preset.presetIndex == presetIndex)
+                return preset;
+    }
+
+    if (toastManager != nullptr)
+        toastManager->show("Invalid preset index: " + juce::String(presetIndex), 0, true);
+    else
+        juce::Logger::writeToLog("ERROR: Invalid preset to get by index: " + juce::String(presetIndex));
+
+    return {};
+}
+
+Preset PresetManager::getCurrentPreset() const
+{
+    const juce::ScopedLock sl(lock);
+    return currentPreset;
+}
+
+int PresetManager::getNumPresets() const
+{
+    const juce::ScopedLock sl(lock);
+    return presets.size();
+}
+
+juce::ValueTree PresetManager::getPresetTree() const
+{
+    const juce::ScopedLock sl(lock);
+    return presetTree;
+}
+
+juce::Array<Preset> PresetManager::getPresets() const
+{
+    const juce::ScopedLock sl(lock);
+    return presets;
+}
+
+void PresetManager::followPresetPath(const juce::String& path)
+{
+    const juce::ScopedLock sl(lock);
+
+    for (const auto& preset : presets)
+        if (preset.path == path)
+        {
+            currentPreset = preset;
+            return;
+        }
+
+    currentPreset = presets.isEmpty() ? Preset{} : presets.getReference(0);
+}
+
+void PresetManager::showError(const juce::String& message) const
+{
+    if (toastManager != nullptr)
+        toastManager->show(message, 0, true);
+    else
+        juce::Logger::writeToLog("ERROR: " + message);
+}
+} // namespace corvane

@@ -1,0 +1,488 @@
+#include "TestSupport.h"
+#include "plugin/Sublane2AudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using corvane::Preset;
+using corvane::PresetManager;
+using testing_support::CapturingLogger;
+
+namespace
+{
+// Factory and user preset folders in a temporary folder, where a new processor finds them.
+struct PresetFolders
+{
+    PresetFolders()
+    {
+        root.createDirectory();
+        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
+        remember("HOME", root.getChildFile("home"));
+    }
+
+    ~PresetFolders()
+    {
+        for (const auto& [name, value] : saved)
+            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
+        root.deleteRecursively();
+    }
+
+    void remember(const char* name, const juce::File& value)
+    {
+        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
+        setenv(name, value.getFullPathName().toRawUTF8(), 1);
+    }
+
+    juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
+    juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
+
+    juce::File root =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-presets", "", false);
+    std::vector<std::pair<juce::String, juce::String>> saved;
+};
+
+// A preset file with a few parameter values, as the plug-in writes them.
+juce::File writePresetFile(const juce::File& file, std::map<juce::String, float> values = {},
+                           const juce::String& categories = "", const juce::String& rootTag = "sublane2")
+{
+    juce::XmlElement xml(rootTag);
+    xml.setAttribute("version", "2.1.4");
+    xml.setAttribute("author", "Tester");
+    xml.setAttribute("description", "About " + file.getFileNameWithoutExtension());
+    xml.setAttribute("categories", categories);
+    for (const auto& [id, value] : values)
+    {
+        auto* param = xml.createNewChildElement("PARAM");
+        param->setAttribute("id", id);
+        param->setAttribute("value", value);
+    }
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE(file.replaceWithText(xml.toString()));
+    return file;
+}
+
+float value(Sublane2AudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getRawParameterValue(id)->load();
+}
+
+void set(Sublane2AudioProcessor& processor, const char* id, float v)
+{
+    auto* p = processor.parameters.getParameter(id);
+    p->setValueNotifyingHost(p->convertTo0to1(v));
+}
+
+juce::StringArray namesOf(const juce::Array<Preset>& presets)
+{
+    juce::StringArray names;
+    for (const auto& preset : presets)
+        names.add(preset.name + "@" + juce::String(preset.presetIndex));
+    return names;
+}
+
+struct CountingListener final : PresetManager::Listener
+{
+    void presetSaved(const Preset& preset) override { saved.add(preset.name); }
+    void presetLoaded(const Preset& preset) override { loaded.add(preset.name); }
+    juce::StringArray saved, loaded;
+};
+
+// Runs `body` in a child process that has dropped to the unprivileged user "nobody".
+int runAsNobody(const std::function<int()>& body)
+{
+    const auto* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return -1;
+
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(99);
+        _exit(body());
+    }
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+} // namespace
+
+TEST(PresetLibrary, ScanOrdersFactoryThenUserWithFoldersAfterPresets)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("B.vpre"));
+    writePresetFile(folders.factory().getChildFile("a.vpre"));
+    writePresetFile(folders.factory().getChildFile("Bass/X.vpre"));
+    writePresetFile(folders.user().getChildFile("Mine.vpre"));
+    writePresetFile(folders.user().getChildFile("My Bass/Deep.vpre"));
+    writePresetFile(folders.user().getChildFile("my_bass/Deeper.vpre")); // shares the node of "My Bass"
+    writePresetFile(folders.user().getChildFile("Loud.VPRE"));           // not a preset where case matters
+
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+
+    EXPECT_EQ(namesOf(library.getPresets()),
+              juce::StringArray({"Initial Patch@0", "B@1", "a@2", "X@3", "Mine@4", "Deep@5", "Deeper@6"}));
+    EXPECT_TRUE(library.hasFactoryPresets());
+    EXPECT_TRUE(processor.toastManager.toasts.isEmpty());
+
+    const auto presets = library.getPresets();
+    EXPECT_TRUE(presets[0].factory && presets[3].factory);
+    EXPECT_FALSE(presets[4].factory);
+    EXPECT_EQ(presets[0].path, "");
+    EXPECT_EQ(presets[0].author, "Corvane");
+    EXPECT_EQ(presets[1].author, "Tester");
+    EXPECT_EQ(presets[1].description, "About B");
+    EXPECT_EQ(presets[3].path, folders.factory().getChildFile("Bass/X.vpre").getFullPathName());
+
+    const auto tree = library.getPresetTree();
+    ASSERT_EQ(tree.getNumChildren(), 2);
+    EXPECT_EQ(tree.getChild(0).getType().toString(), "f_factory");
+    EXPECT_EQ(tree.getChild(0)["folder_name"].toString(), "Factory");
+    EXPECT_EQ(tree.getChild(0).getChild(3).getType().toString(), "f_bass");
+    EXPECT_EQ((int) tree.getChild(0).getChild(3).getChild(0)["preset_index"], 3);
+
+    const auto user = tree.getChild(1);
+    EXPECT_EQ(user.getType().toString(), "f_user");
+    ASSERT_EQ(user.getNumChildren(), 2); // Mine, then the one shared folder node
+    EXPECT_EQ(user.getChild(1).getType().toString(), "f_my_bass");
+    EXPECT_EQ(user.getChild(1).getNumChildren(), 2);
+    EXPECT_TRUE(juce::StringArray({"My Bass", "my_bass"}).contains(user.getChild(1)["folder_name"].toString()));
+
+    // The first entry is current after construction.
+    EXPECT_EQ(library.getCurrentPreset().name, "Initial Patch");
+    EXPECT_EQ(processor.getNumPrograms(), 7);
+    EXPECT_EQ(processor.getProgramName(3), "X");
+}
+
+TEST(PresetLibrary, CategoriesAreTrimmedAndSorted)
+{
+    PresetFolders folders;
+    writePresetFile(folders.user().getChildFile("1.vpre"), {}, "Pad, bass,Lead");
+    writePresetFile(folders.user().getChildFile("2.vpre"), {}, "a,,b");
+    writePresetFile(folders.user().getChildFile("3.vpre"), {}, "");
+
+    Sublane2AudioProcessor processor;
+    const auto presets = processor.presetManager.getPresets();
+    ASSERT_EQ(presets.size(), 3);
+    EXPECT_EQ(presets[0].categories, juce::StringArray({"Lead", "Pad", "bass"}));
+    EXPECT_EQ(presets[1].categories, juce::StringArray({"", "a", "b"}));
+    EXPECT_TRUE(presets[2].categories.isEmpty());
+}
+
+TEST(PresetLibrary, WithoutFactoryPresetsTheFirstUserPresetLeadsYetIndexZeroIsTheInitialState)
+{
+    PresetFolders folders;
+    writePresetFile(folders.user().getChildFile("Narrow.vpre"), {{"width", 20.0f}});
+
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+
+    EXPECT_FALSE(library.hasFactoryPresets());
+    ASSERT_EQ(processor.toastManager.toasts.size(), 1);
+    EXPECT_EQ(processor.toastManager.toasts[0]->message, "No factory presets found! Please reinstall the plugin.");
+    EXPECT_TRUE(processor.logger.getLogFile().loadFileAsString().endsWith(
+        " ERROR: No factory presets found! Please reinstall the plugin.\r\n"));
+
+    EXPECT_EQ(library.getPresetByIndex(0).name, "Narrow");
+    set(processor, "width", 55.0f);
+    library.loadPreset(0);
+    EXPECT_EQ(value(processor, "width"), 100.0f); // the state captured at construction
+    EXPECT_EQ(library.getCurrentPreset().name, "Narrow");
+}
+
+TEST(PresetLibrary, LoadingAppliesValuesAndTellsListenersOnlyAfterARealApply)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Cut.vpre"), {{"frequencycut", 45.0f}, {"enablecut", 1.0f}});
+    folders.factory().getChildFile("Broken.vpre").replaceWithText("<sublane2 this is not xml");
+
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+    CountingListener listener;
+    library.addListener(&listener);
+    ASSERT_EQ(namesOf(library.getPresets()), juce::StringArray({"Initial Patch@0", "Broken@1", "Cut@2"}));
+
+    library.loadPreset(2);
+    EXPECT_NEAR(value(processor, "frequencycut"), 45.0f, 0.01f);
+    EXPECT_EQ(value(processor, "enablecut"), 1.0f);
+    EXPECT_EQ(library.getCurrentPreset().name, "Cut");
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_EQ(listener.loaded, juce::StringArray({"Cut"}));
+
+    // An unreadable file becomes current and applies nothing.
+    library.loadPreset(1);
+    EXPECT_EQ(library.getCurrentPreset().name, "Broken");
+    EXPECT_NEAR(value(processor, "frequencycut"), 45.0f, 0.01f);
+    EXPECT_EQ(listener.loaded.size(), 1);
+
+    // Past the end or negative: nothing changes.
+    for (int index : {3, 100, -1})
+    {
+        library.loadPreset(index);
+        EXPECT_EQ(library.getCurrentPreset().name, "Broken") << index;
+    }
+    EXPECT_EQ(listener.loaded.size(), 1);
+
+    // Index 0 brings back the initial state.
+    library.loadPreset(0);
+    EXPECT_EQ(value(processor, "enablecut"), 0.0f);
+    EXPECT_EQ(listener.loaded, juce::StringArray({"Cut", "Initial Patch"}));
+    library.removeListener(&listener);
+}
+
+TEST(PresetLibrary, AForeignRootTagAppliesItsValuesAndKeepsTheStateRestorable)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Old.vpre"), {{"width", 25.0f}, {"midmode", 1.0f}}, "",
+                    "MARLOSTATE");
+
+    juce::MemoryBlock block;
+    {
+        Sublane2AudioProcessor processor;
+        processor.presetManager.loadPreset(1);
+        EXPECT_EQ(value(processor, "width"), 25.0f);
+        EXPECT_EQ(processor.parameters.state.getType().toString(), "sublane2");
+        processor.getStateInformation(block);
+    }
+
+    Sublane2AudioProcessor restored;
+    restored.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(value(restored, "width"), 25.0f);
+    EXPECT_EQ(value(restored, "midmode"), 1.0f);
+    EXPECT_EQ(restored.presetManager.getCurrentPreset().name, "Old");
+    EXPECT_FALSE(restored.parameters.state.hasProperty("preset_path"));
+}
+
+TEST(PresetLibrary, SaveWritesTheFileFormatAndMakesTheFileCurrent)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Any.vpre"));
+
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+    set(processor, "width", 42.0f);
+
+    // A host save leaves "preset_path" on the live tree; the file must not carry it.
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+
+    struct HostListener final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            programChanged = details.programChanged;
+        }
+        bool programChanged = false;
+    } host;
+    processor.addListener(&host);
+    CountingListener listener;
+    library.addListener(&listener);
+
+    CapturingLogger log;
+    ASSERT_TRUE(library.checkUserFolder()); // as the save dialog does when it opens
+    const auto file = folders.user().getChildFile("Wide Pads.vpre");
+    ASSERT_TRUE(library.writePreset(file, library.createPresetText("Me", "Pads & more", "Pad, Wide")));
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<sublane2 version=\"2.1.4\""));
+    EXPECT_TRUE(text.contains("author=\"Me\" description=\"Pads &amp; more\""));
+    EXPECT_TRUE(text.contains("categories=\"Pad, Wide\">"));
+    EXPECT_FALSE(text.contains("preset_path"));
+    EXPECT_FALSE(text.contains("\r\r"));
+    EXPECT_EQ(text.removeCharacters("\r").length() + text.retainCharacters("\r").length(), text.length());
+    EXPECT_EQ(text.retainCharacters("\r").length(), text.retainCharacters("\n").length());
+    EXPECT_NE((juce::uint8) text[0], 0xef); // no byte-order mark
+
+    EXPECT_EQ(library.getCurrentPreset().name, "Wide Pads");
+    EXPECT_EQ(library.getCurrentPreset().categories, juce::StringArray({"Pad", "Wide"}));
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_TRUE(host.programChanged);
+    EXPECT_EQ(listener.saved, juce::StringArray({"Wide Pads"}));
+    EXPECT_EQ(processor.toastManager.toasts.getLast()->message, "Preset saved");
+
+    // Loading it back gives the saved value.
+    set(processor, "width", 90.0f);
+    library.loadPreset(2);
+    EXPECT_EQ(value(processor, "width"), 42.0f);
+
+    // Outside both folders: written and announced, but not listed and not current.
+    const auto outside = folders.root.getChildFile("elsewhere/Out.vpre");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE(library.writePreset(outside, library.createPresetText("", "", "")));
+    EXPECT_TRUE(outside.existsAsFile());
+    EXPECT_EQ(library.getNumPresets(), 3);
+    EXPECT_EQ(library.getCurrentPreset().name, "Wide Pads");
+
+    // A file that cannot be written: the list and the current preset stay.
+    EXPECT_FALSE(library.writePreset(file.getChildFile("under a file.vpre"), "x"));
+    EXPECT_EQ(processor.toastManager.toasts.getLast()->message, "Couldn't save preset!");
+    EXPECT_TRUE(log.getLines().contains("ERROR: Couldn't save preset!"));
+    EXPECT_EQ(listener.saved.size(), 2);
+
+    // A cancelled dialog: nothing.
+    EXPECT_FALSE(library.writePreset(juce::File(), "x"));
+    library.removeListener(&listener);
+    processor.removeListener(&host);
+}
+
+TEST(PresetLibrary, InvalidIndicesGiveADefaultPresetAndAMessage)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("One.vpre"));
+    Sublane2AudioProcessor processor;
+
+    CapturingLogger log;
+    EXPECT_EQ(processor.getProgramName(9), "");
+    EXPECT_EQ(processor.getProgramName(-3), "");
+    EXPECT_EQ(processor.toastManager.toasts.getLast()->message, "Invalid preset index: -3");
+    EXPECT_EQ(log.getLines(), juce::StringArray({"ERROR: Invalid preset index: 9", "ERROR: Invalid preset index: -3"}));
+
+    // Without a toast manager the message goes to the log.
+    PresetManager bare(processor, processor.parameters, nullptr, nullptr);
+    EXPECT_EQ(bare.getPresetByIndex(0).name, "");
+    EXPECT_EQ(bare.getPresetByIndex(4).presetIndex, 0);
+    EXPECT_EQ(log.getLines()[log.getLines().size() - 1], "ERROR: Invalid preset to get by index: 4");
+}
+
+TEST(PresetLibrary, UserFolderCheck)
+{
+    PresetFolders folders;
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+
+    {
+        CapturingLogger log;
+        ASSERT_FALSE(folders.user().exists());
+        EXPECT_TRUE(library.checkUserFolder());
+        EXPECT_TRUE(folders.user().isDirectory());
+        EXPECT_EQ(log.getLines(),
+                  juce::StringArray({"Creating user preset folder: " + folders.user().getFullPathName()}));
+        EXPECT_TRUE(library.checkUserFolder()); // exists now: nothing to say
+        EXPECT_EQ(log.getLines().size(), 1);
+    }
+
+    // As an unprivileged user: an existing folder without write access, and a folder that
+    // cannot be created below a maker's folder without write access.
+    const auto locked = folders.root.getChildFile("locked");
+    const auto readOnlyUser = locked.getChildFile("Presets/Corvane/Sublane 2");
+    readOnlyUser.createDirectory();
+    const auto lockedMaker = folders.root.getChildFile("locked maker/Presets/Corvane");
+    lockedMaker.createDirectory();
+    for (auto folder : {folders.root, locked, locked.getChildFile("Presets"), locked.getChildFile("Presets/Corvane"),
+                        readOnlyUser, folders.root.getChildFile("locked maker"), lockedMaker.getParentDirectory()})
+        folder.setExecutePermission(true), chmod(folder.getFullPathName().toRawUTF8(), 0755);
+    chmod(readOnlyUser.getFullPathName().toRawUTF8(), 0555);
+    chmod(lockedMaker.getFullPathName().toRawUTF8(), 0555);
+    chmod(lockedMaker.getParentDirectory().getFullPathName().toRawUTF8(), 0555);
+
+    const auto status = runAsNobody(
+        [&]
+        {
+            CapturingLogger log;
+            PresetManager manager(processor, processor.parameters, nullptr, nullptr);
+
+            manager.userFolder = readOnlyUser;
+            if (!manager.checkUserFolder())
+                return 1;
+            if (log.getLines() !=
+                juce::StringArray({"ERROR: Unable to write to user preset folder: " + readOnlyUser.getFullPathName()}))
+                return 2;
+
+            log.lines.clear();
+            manager.userFolder = lockedMaker.getChildFile("Sublane 2");
+            if (manager.checkUserFolder())
+                return 3;
+            const auto lines = log.getLines();
+            if (lines.size() != 4 || !lines[1].startsWith("ERROR: Unable to create user preset folder: ") ||
+                lines[2] != "ERROR: No permission to write to top-level presets folder: " +
+                                lockedMaker.getParentDirectory().getFullPathName() ||
+                lines[3] !=
+                    "ERROR: No permission to write to exisitng Corvane preset folder: " + lockedMaker.getFullPathName())
+                return 4;
+            return 0;
+        });
+    EXPECT_EQ(status, 0);
+}
+
+TEST(HostPrograms, StateRestoreFollowsThePresetAndHoldsOffProgramChangesForASecond)
+{
+    PresetFolders folders;
+    for (auto* name : {"A", "B", "C", "D"})
+        writePresetFile(folders.factory().getChildFile(juce::String(name) + ".vpre"), {{"width", 10.0f}});
+
+    juce::MemoryBlock block;
+    {
+        Sublane2AudioProcessor saving;
+        saving.setCurrentProgram(2);
+        set(saving, "width", 66.0f);
+        saving.getStateInformation(block);
+    }
+
+    Sublane2AudioProcessor processor;
+    processor.setStateInformation(block.getData(), (int) block.getSize());
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_FALSE(processor.parameters.state.hasProperty("preset_path"));
+
+    processor.setCurrentProgram(3); // right after the restore: dropped
+    EXPECT_EQ(processor.getCurrentProgram(), 2);
+    EXPECT_EQ(value(processor, "width"), 66.0f);
+
+    juce::Thread::sleep(1100);
+    processor.setCurrentProgram(3);
+    EXPECT_EQ(processor.getCurrentProgram(), 3);
+    EXPECT_EQ(value(processor, "width"), 10.0f);
+
+    // A block saved while "Initial Patch" was current names no file: the first entry.
+    Sublane2AudioProcessor initial;
+    juce::MemoryBlock initialBlock;
+    initial.getStateInformation(initialBlock);
+    processor.setStateInformation(initialBlock.getData(), (int) initialBlock.getSize());
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+}
+
+TEST(HostPrograms, HostThreadsReadProgramsWhileTheLibraryRescansAndSaves)
+{
+    PresetFolders folders;
+    for (int i = 0; i < 8; ++i)
+        writePresetFile(folders.factory().getChildFile("P" + juce::String(i) + ".vpre"), {{"width", (float) i}});
+
+    Sublane2AudioProcessor processor;
+    std::atomic<bool> running{true};
+
+    std::thread host(
+        [&]
+        {
+            juce::MemoryBlock block;
+            for (int i = 0; running.load(); ++i)
+            {
+                const auto count = processor.getNumPrograms();
+                juce::ignoreUnused(processor.getProgramName(juce::jmax(0, i % juce::jmax(1, count))));
+                juce::ignoreUnused(processor.getCurrentProgram());
+                if (i % 16 == 0)
+                {
+                    processor.getStateInformation(block);
+                    processor.setStateInformation(block.getData(), (int) block.getSize());
+                }
+            }
+        });
+
+    auto& library = processor.presetManager;
+    ASSERT_TRUE(library.checkUserFolder());
+    for (int i = 0; i < 40; ++i)
+    {
+        library.loadPreset(1 + i % 8);
+        library.writePreset(folders.user().getChildFile("Saved " + juce::String(i % 3) + ".vpre"),
+                            library.createPresetText("", "", ""));
+    }
+    running = false;
+    host.join();
+
+    EXPECT_EQ(library.getNumPresets(), 12);
+}
