@@ -189,6 +189,7 @@ void CorvaneProcessor::addParameterBool(const juce::String& id, const juce::Stri
     addParameter(
         id, name, {0.0f, 1.0f}, defaultValue ? 1.0f : 0.0f,
         [offText, onText](float value, int) { return juce::roundToInt(value) != 0 ? onText : offText; }, listen);
+    parameterTexts[id] = {{offText, onText}, {}};
 }
 
 void CorvaneProcessor::addParameterFloat(const juce::String& id, const juce::String& name, float minimum, float maximum,
@@ -204,6 +205,7 @@ void CorvaneProcessor::addParameterSkew(const juce::String& id, const juce::Stri
     addParameter(
         id, name, {minimum, maximum, 0.0f, skew}, defaultValue,
         [label, decimalPlaces](float value, int) { return formatNumber(value, decimalPlaces) + label; }, listen);
+    parameterTexts[id] = {{}, label};
 }
 
 void CorvaneProcessor::addParameterChoice(const juce::String& id, const juce::String& name,
@@ -212,5 +214,12 @@ void CorvaneProcessor::addParameterChoice(const juce::String& id, const juce::St
     addParameter(
         id, name, {0.0f, (float) (choices.size() - 1)}, (float) defaultIndex,
         [choices](float value, int) { return choices[juce::roundToInt(value)]; }, listen);
+    parameterTexts[id] = {choices, {}};
+}
+
+CorvaneProcessor::ParameterTexts CorvaneProcessor::getParameterTexts(const juce::String& id) const
+{
+    const auto found = parameterTexts.find(id);
+    return found != parameterTexts.end() ? found->second : ParameterTexts{};
 }
 } // namespace corvane

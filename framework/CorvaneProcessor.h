@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <map>
 
 namespace corvane
 {
@@ -65,6 +66,15 @@ public:
     /** Millisecond counter at the start of the last state restore. */
     [[nodiscard]] juce::uint32 getLastStateRestoreTime() const noexcept { return lastStateRestoreTime.load(); }
 
+    /** What a person may type for a parameter besides a number: the texts of a switch or
+        choice parameter, index by index, and the unit of a continuous one. */
+    struct ParameterTexts
+    {
+        juce::StringArray valueTexts; // empty for a continuous parameter
+        juce::String unit;
+    };
+    [[nodiscard]] ParameterTexts getParameterTexts(const juce::String& id) const;
+
     /** The lock that keeps state restores, state saves and preset loads apart. */
     [[nodiscard]] juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
@@ -103,6 +113,7 @@ private:
                       float defaultValue, std::function<juce::String(float, int)> toText, bool listen);
 
     juce::StringArray listenedParameterIds;
+    std::map<juce::String, ParameterTexts> parameterTexts;
     PresetUpdater* presetUpdater = nullptr;
     std::atomic<juce::uint32> lastStateRestoreTime{0};
     std::atomic<bool> stateRestored{false};

@@ -19,7 +19,16 @@ struct Folders final
     /** The system-wide data folder the factory presets are installed under. */
     [[nodiscard]] static juce::File getSystemDataFolder();
 
+    /** The factory presets: below the system data folder, or on Linux, where none are
+        there, below the first of `$XDG_DATA_HOME` (`~/.local/share`) and the folders of
+        `$XDG_DATA_DIRS` (`/usr/local/share:/usr/share`) that holds them. */
     [[nodiscard]] static juce::File getFactoryPresetFolder();
+
+    /** The preset folder below the first data folder that has one, else below the first. */
+    [[nodiscard]] static juce::File findFactoryPresetFolder(const juce::Array<juce::File>& dataFolders);
+
+    /** "Audio/Presets/<maker>/<product>" below a data folder. */
+    [[nodiscard]] static juce::File presetFolderIn(const juce::File& dataFolder);
     [[nodiscard]] static juce::File getUserPresetFolder();
     /** The plug-in's own folder: the settings and the log. */
     [[nodiscard]] static juce::File getPluginFolder();

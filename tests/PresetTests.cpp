@@ -259,6 +259,45 @@ TEST(PresetLibrary, AForeignRootTagAppliesItsValuesAndKeepsTheStateRestorable)
     EXPECT_FALSE(restored.parameters.state.hasProperty("preset_path"));
 }
 
+TEST(PresetLibrary, TheFactoryBankLoadsWithItsValues)
+{
+    PresetFolders folders;
+    ASSERT_TRUE(juce::File(SUBLANE_SOURCE_DIR "/presets/factory").copyDirectoryTo(folders.factory()));
+
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+    CountingListener listener;
+    library.addListener(&listener);
+
+    const auto presets = library.getPresets();
+    ASSERT_GE(presets.size(), 13);
+    for (int i = 1; i < presets.size(); ++i)
+    {
+        const auto& preset = presets.getReference(i);
+        EXPECT_EQ(preset.author, "Corvane") << preset.name;
+        EXPECT_TRUE(preset.description.isNotEmpty()) << preset.name;
+        EXPECT_FALSE(preset.categories.isEmpty()) << preset.name;
+        library.loadPreset(i);
+    }
+    EXPECT_EQ(listener.loaded.size(), presets.size() - 1);
+
+    auto load = [&](const juce::String& name)
+    {
+        for (const auto& preset : presets)
+            if (preset.name == name)
+                return library.loadPreset(preset.presetIndex);
+        FAIL() << name;
+    };
+    load("Vinyl Mono Below 100 Hz");
+    EXPECT_EQ(value(processor, "midmode"), 1.0f);
+    EXPECT_NEAR(value(processor, "frequency"), 100.0f, 0.01f);
+    EXPECT_EQ(value(processor, "enablecut"), 1.0f);
+    load("Rumble Cut 48 dB");
+    EXPECT_EQ(value(processor, "slope"), 3.0f);
+    EXPECT_EQ(value(processor, "enablewidth"), 0.0f);
+    library.removeListener(&listener);
+}
+
 TEST(PresetLibrary, SaveWritesTheFileFormatAndMakesTheFileCurrent)
 {
     PresetFolders folders;

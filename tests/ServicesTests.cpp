@@ -1,7 +1,7 @@
+#include "TestSupport.h"
 #include "framework/CorvaneLogger.h"
 #include "framework/Folders.h"
 #include "framework/Settings.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,20 @@ TEST(Folders, FollowTheUserAndSystemDataFolders)
     EXPECT_EQ(corvane::Folders::getLogFile(), user.getChildFile("Corvane/Sublane 2/log.log"));
     EXPECT_TRUE(
         corvane::Folders::getFactoryPresetFolder().getFullPathName().endsWith("/Audio/Presets/Corvane/Sublane 2"));
+}
+
+TEST(Folders, FactoryPresetsAreFoundInTheFirstDataFolderThatHasThem)
+{
+    const auto root = juce::File::createTempFile("data");
+    const juce::File a = root.getChildFile("a"), b = root.getChildFile("b"), c = root.getChildFile("c");
+    for (auto folder : {b, c})
+        ASSERT_TRUE(corvane::Folders::presetFolderIn(folder).createDirectory());
+
+    EXPECT_EQ(corvane::Folders::findFactoryPresetFolder({a, b, c}), b.getChildFile("Audio/Presets/Corvane/Sublane 2"));
+    EXPECT_EQ(corvane::Folders::findFactoryPresetFolder({c, b}), corvane::Folders::presetFolderIn(c));
+    // None has them: the first, for the message that says so.
+    EXPECT_EQ(corvane::Folders::findFactoryPresetFolder({a, root}), corvane::Folders::presetFolderIn(a));
+    root.deleteRecursively();
 }
 
 TEST(CorvaneLogger, LineHasTheExactBytes)
