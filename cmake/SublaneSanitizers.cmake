@@ -15,7 +15,9 @@ if(SUBLANE_SANITIZE_REALTIME)
     add_link_options(-fsanitize=realtime)
 endif()
 
-# JUCE 7.0.5's headers need lazy template parsing with recent clang.
+# JUCE 7.0.5's headers need lazy template parsing with recent clang, and recent clang
+# flags the deprecated helper that GCC 12's std::stable_sort uses internally.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>
+                        $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
 endif()

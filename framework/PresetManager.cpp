@@ -215,31 +215,46 @@ void PresetManager::loadPreset(int presetIndex)
     if (xml == nullptr)
         return;
 
-    xml->setTagName(xml->getTagName().toLowerCase());
-    if (xml->hasTagName("marlostate"))
-        xml->setTagName("marlo");
-
-    {
-        const juce::ScopedLock sl(processor.getStateLock());
-        auto tree = juce::ValueTree::fromXml(*xml);
-
-        if (presetUpdater != nullptr)
-            presetUpdater->update(tree);
-
-        // The values are applied under the state's own type: a live tree that took a
-        // foreign root tag would make every state the host saves unreadable.
-        if (!tree.hasType(parameters.state.getType()))
-        {
-            juce::ValueTree retyped(parameters.state.getType());
-            retyped.copyPropertiesAndChildrenFrom(tree, nullptr);
-            tree = retyped;
-        }
-
-        parameters.replaceState(tree);
-    }
+    apply(*xml);
 
     listeners.call([&loaded](Listener& l) { l.presetLoaded(loaded); });
     processor.stateLoaded(true, isInitialPatch);
+}
+
+void PresetManager::apply(juce::XmlElement& xml)
+{
+    xml.setTagName(xml.getTagName().toLowerCase());
+    if (xml.hasTagName("marlostate"))
+        xml.setTagName("marlo");
+
+    const juce::ScopedLock sl(processor.getStateLock());
+    auto tree = juce::ValueTree::fromXml(xml);
+
+    if (presetUpdater != nullptr)
+        presetUpdater->update(tree);
+
+    // The values are applied under the state's own type: a live tree that took a foreign
+    // root tag would make every state the host saves unreadable.
+    if (!tree.hasType(parameters.state.getType()))
+    {
+        juce::ValueTree retyped(parameters.state.getType());
+        retyped.copyPropertiesAndChildrenFrom(tree, nullptr);
+        tree = retyped;
+    }
+
+    parameters.replaceState(tree);
+}
+
+bool PresetManager::loadPresetFile(const juce::File& file)
+{
+    const auto xml = juce::parseXML(file);
+    if (xml == nullptr)
+        return false;
+
+    processor.aboutToLoadState(true, false);
+    apply(*xml);
+    processor.stateLoaded(true, false);
+    return true;
 }
 
 //==============================================================================

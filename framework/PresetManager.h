@@ -43,6 +43,11 @@ public:
     /** Applies the preset at that index; past the end or negative, nothing. */
     void loadPreset(int presetIndex);
 
+    /** Applies a preset file from anywhere, as loading a listed preset would, but leaves
+        the current preset and the listeners alone. Returns false for a file that cannot
+        be read as XML. */
+    bool loadPresetFile(const juce::File& file);
+
     /** Opens the save dialog, seeded with `name` in the user folder; the chosen file gets
         the current state with the three texts. [message thread] */
     void promptUserToSave(const juce::String& name, const juce::String& author, const juce::String& description,
@@ -87,6 +92,7 @@ public:
 
 private:
     juce::ValueTree scanFolder(const juce::File& folder, const juce::String& label);
+    void apply(juce::XmlElement& xml);
     void showError(const juce::String& message) const;
 
     CorvaneProcessor& processor;

@@ -1,0 +1,257 @@
+#include "plugin/Sublane2AudioProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A scratch folder of real files, and the renderer run as a user runs it.
+struct RenderFixture : testing::Test
+{
+    RenderFixture() { folder.createDirectory(); }
+    ~RenderFixture() override { folder.deleteRecursively(); }
+
+    struct Run
+    {
+        int exitCode;
+        juce::String output;
+    };
+
+    Run render(juce::StringArray args)
+    {
+        args.insert(0, SUBLANE_RENDER_PATH);
+        juce::ChildProcess process;
+        EXPECT_TRUE(process.start(args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish(60000);
+        return {(int) process.getExitCode(), output};
+    }
+
+    juce::File write(const juce::String& name, const juce::AudioBuffer<float>& audio, double rate = 48000.0,
+                     int bits = 32)
+    {
+        const auto file = folder.getChildFile(name);
+        std::unique_ptr<juce::AudioFormat> format;
+        if (name.endsWith(".flac"))
+            format = std::make_unique<juce::FlacAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
+
+        auto stream = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            format->createWriterFor(stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        EXPECT_NE(writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        return file;
+    }
+
+    static juce::AudioBuffer<float> read(const juce::File& file, int* bits = nullptr)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+        if (reader == nullptr)
+            return {};
+        if (bits != nullptr)
+            *bits = (int) reader->bitsPerSample;
+        juce::AudioBuffer<float> audio((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+        return audio;
+    }
+
+    static juce::AudioBuffer<float> noise(int channels, int samples, float level = 0.5f)
+    {
+        juce::Random random(11);
+        juce::AudioBuffer<float> audio(channels, samples);
+        for (int c = 0; c < channels; ++c)
+            for (int n = 0; n < samples; ++n)
+                audio.setSample(c, n, level * (random.nextFloat() * 2 - 1));
+        return audio;
+    }
+
+    // The processor in this process, set up as the renderer sets up its own.
+    static juce::AudioBuffer<float> process(juce::AudioBuffer<float> audio,
+                                            const std::function<void(Sublane2AudioProcessor&)>& setUp,
+                                            int blockSize = 512)
+    {
+        Sublane2AudioProcessor processor;
+        const auto set = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(set);
+        layout.outputBuses.add(set);
+        processor.setBusesLayout(layout);
+        setUp(processor);
+        processor.prepareToPlay(48000.0, blockSize);
+
+        juce::MidiBuffer midi;
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            const auto length = juce::jmin(blockSize, audio.getNumSamples() - start);
+            juce::AudioBuffer<float> view(audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
+            processor.processBlock(view, midi);
+        }
+        return audio;
+    }
+
+    static bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            if (std::memcmp(a.getReadPointer(c), b.getReadPointer(c), sizeof(float) * (size_t) a.getNumSamples()))
+                return false;
+        return true;
+    }
+
+    static void set(Sublane2AudioProcessor& processor, const char* id, float value)
+    {
+        auto* p = processor.parameters.getParameter(id);
+        p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+
+    juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-render", "", false);
+};
+} // namespace
+
+TEST_F(RenderFixture, DisabledIsBitIdenticalToTheInput)
+{
+    const auto in = noise(2, 30000);
+    const auto input = write("in.wav", in);
+    const auto run = render(
+        {"--set", "enable=Off", "-o", folder.getChildFile("out.wav").getFullPathName(), input.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(run.output.startsWith("out.wav: 0.6")) << run.output;
+    EXPECT_TRUE(run.output.contains(" s, peak -6.0 dBFS, ")) << run.output;
+    EXPECT_TRUE(run.output.contains("x real time")) << run.output;
+    EXPECT_TRUE(identical(read(folder.getChildFile("out.wav")), in));
+}
+
+TEST_F(RenderFixture, APresetAndSettingsGiveTheProcessorsOutputWhateverTheBlockSize)
+{
+    // The factory bank where the renderer, like the plug-in, looks for it.
+    const auto factory = juce::File(juce::SystemStats::getEnvironmentVariable("SUBLANE_SYSTEM_DATA_DIR", {}))
+                             .getChildFile("Audio/Presets/Corvane/Sublane 2");
+    ASSERT_TRUE(juce::File(SUBLANE_SOURCE_DIR "/presets/factory").copyDirectoryTo(factory));
+
+    const auto in = noise(2, 48000);
+    const auto input = write("in.wav", in);
+    const auto expected = process(in,
+                                  [&](Sublane2AudioProcessor& p)
+                                  {
+                                      for (const auto& preset : p.presetManager.getPresets())
+                                          if (preset.name == "Tighter Kick and Bass")
+                                              p.presetManager.loadPreset(preset.presetIndex);
+                                      set(p, "width", 10.0f);
+                                  });
+    EXPECT_FALSE(identical(expected, in));
+
+    for (auto* block : {"512", "64", "4096"})
+    {
+        const auto out = folder.getChildFile(juce::String("out") + block + ".wav");
+        const auto run = render({"--preset", "Tighter Kick and Bass", "--set", "width=10", "--block", block, "-o",
+                                 out.getFullPathName(), input.getFullPathName()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(identical(read(out), expected)) << block;
+    }
+    factory.getParentDirectory().getParentDirectory().getParentDirectory().deleteRecursively();
+}
+
+TEST_F(RenderFixture, MonoAndFlacInputsKeepTheirLayoutAndBitDepthOnRequest)
+{
+    const auto mono = noise(1, 20000);
+    const auto monoFile = write("mono.wav", mono);
+    auto run = render({"--set", "enablecut=On", "--set", "frequencycut=150 Hz", "-o",
+                       folder.getChildFile("mono-out.wav").getFullPathName(), monoFile.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto monoExpected = process(mono,
+                                      [](Sublane2AudioProcessor& p)
+                                      {
+                                          set(p, "enablecut", 1.0f);
+                                          set(p, "frequencycut", 150.0f);
+                                      });
+    EXPECT_TRUE(identical(read(folder.getChildFile("mono-out.wav")), monoExpected));
+
+    // FLAC, 24 bits: the renderer processes what it decodes.
+    const auto flac = write("in.flac", noise(2, 20000), 48000.0, 24);
+    const auto decoded = read(flac);
+    run = render({"--set", "midmode=mid", "--keep-bit-depth", "-o",
+                  folder.getChildFile("flac-out.wav").getFullPathName(), flac.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    int bits = 0;
+    const auto flacOut = read(folder.getChildFile("flac-out.wav"), &bits);
+    EXPECT_EQ(bits, 24);
+    const auto flacExpected = process(decoded, [](Sublane2AudioProcessor& p) { set(p, "midmode", 1.0f); });
+    ASSERT_EQ(flacOut.getNumSamples(), flacExpected.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < flacOut.getNumSamples(); n += 97)
+            EXPECT_NEAR(flacOut.getSample(c, n), flacExpected.getSample(c, n), 1.0f / (1 << 23));
+}
+
+TEST_F(RenderFixture, SeveralInputsGoToAFolderInParallel)
+{
+    juce::StringArray args{"--set", "width=0", "-o", folder.getChildFile("outs").getFullPathName()};
+    for (int i = 0; i < 5; ++i)
+        args.add(
+            write("take " + juce::String(i) + (i % 2 ? ".wav" : ".flac"), noise(2, 10000), 48000.0, i % 2 ? 32 : 16)
+                .getFullPathName());
+
+    const auto run = render(args);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto out = folder.getChildFile("outs/take " + juce::String(i) + ".wav");
+        EXPECT_EQ(read(out).getNumSamples(), 10000) << out.getFileName();
+        EXPECT_TRUE(run.output.contains(out.getFileName() + ": ")) << run.output;
+    }
+}
+
+TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
+{
+    const auto good = write("good.wav", noise(2, 1000));
+    const auto threeChannels = write("three.wav", noise(3, 1000));
+    const auto text = folder.getChildFile("notes.wav");
+    text.replaceWithText("not audio");
+    const auto existing = folder.getChildFile("existing.wav");
+    existing.replaceWithText("keep me");
+
+    struct Case
+    {
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    };
+    const auto out = folder.getChildFile("out.wav").getFullPathName();
+    const Case cases[] = {
+        {{"-o", out, folder.getChildFile("missing.wav").getFullPathName()}, 1, "no such file"},
+        {{"-o", out, text.getFullPathName()}, 1, "not a WAV, AIFF or FLAC file"},
+        {{"-o", out, threeChannels.getFullPathName()}, 1, "3 channels (mono or stereo only)"},
+        {{"--preset", "No Such Preset", "-o", out, good.getFullPathName()}, 2, "no preset \"No Such Preset\""},
+        {{"--set", "loudness=3", "-o", out, good.getFullPathName()}, 2, "unknown parameter \"loudness\""},
+        {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
+        {{"--set", "slope=60dB", "-o", out, good.getFullPathName()}, 2, "\"60dB\" is not a value of slope"},
+        {{"--set", "width", "-o", out, good.getFullPathName()}, 2, "--set takes ID=VALUE"},
+        {{"-o", good.getFullPathName(), good.getFullPathName()}, 2, "is an input"},
+        {{"-o", existing.getFullPathName(), good.getFullPathName()}, 2, "exists (use --overwrite"},
+        {{"--block", "0", "-o", out, good.getFullPathName()}, 2, "--block takes"},
+        {{"--bogus", "-o", out, good.getFullPathName()}, 2, "unknown option --bogus"},
+        {{good.getFullPathName()}, 2, "no output given"},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = render(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.joinIntoString(" ") << "\n" << run.output;
+        EXPECT_TRUE(run.output.contains(c.message)) << c.args.joinIntoString(" ") << "\n" << run.output;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists()) << c.args.joinIntoString(" ");
+    }
+
+    EXPECT_EQ(existing.loadFileAsString(), "keep me");
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 4); // no temporary files either
+
+    // Asked to, it replaces the existing file.
+    EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);
+    EXPECT_EQ(read(existing).getNumSamples(), 1000);
+}
