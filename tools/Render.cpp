@@ -35,6 +35,8 @@ options:
   --overwrite           replace output files that exist
   --list-presets        list the presets and exit
   --list-parameters     list the parameters with their ranges and exit
+  --generate-demo FILE  write an 8-second stereo demo signal with a wide low end and
+                        sub-sonic rumble, to try the plug-in on, and exit
   -h, --help            show this text
 
 exit status: 0 done, 1 a file could not be read or written, 2 a bad command line
@@ -46,6 +48,7 @@ struct Options
     juce::Array<juce::File> inputs;
     juce::String preset;
     juce::StringArray settings;
+    juce::File demo;
     int blockSize = 512;
     bool keepBitDepth = false, overwrite = false, listPresets = false, listParameters = false, help = false;
 };
@@ -83,6 +86,8 @@ Options parseArguments(const juce::StringArray& args)
             if (!text.containsOnly("0123456789") || options.blockSize < 1 || options.blockSize > 65536)
                 throw UsageError{"--block takes a number of samples from 1 to 65536, not \"" + text + "\""};
         }
+        else if (arg == "--generate-demo")
+            options.demo = cwd.getChildFile(next());
         else if (arg == "--keep-bit-depth")
             options.keepBitDepth = true;
         else if (arg == "--overwrite")
@@ -272,6 +277,54 @@ void render(Job& job, int blockSize, bool keepBitDepth)
         job.error = "cannot move the finished file into place";
 }
 
+// Bass notes whose two channels are a quarter cycle apart (a wide, mono-unsafe low end),
+// rumble at 12 Hz, and a stereo chord above the bass.
+int writeDemo(const juce::File& file)
+{
+    constexpr double rate = 48000.0, twoPi = juce::MathConstants<double>::twoPi;
+    const int length = (int) (8 * rate);
+    juce::AudioBuffer<float> audio(2, length);
+    const double notes[] = {55.0, 55.0, 65.41, 49.0};
+    const double chord[] = {220.0, 277.18, 329.63, 440.0};
+
+    for (int n = 0; n < length; ++n)
+    {
+        const auto t = n / rate;
+        const auto beat = std::fmod(t, 0.5) / 0.5;
+        const auto bassFrequency = notes[(int) (t / 2.0) % 4];
+        const auto bass = 0.45 * std::exp(-3.0 * beat);
+        const auto rumble = 0.1 * std::sin(twoPi * 12.0 * t);
+
+        double left = bass * std::sin(twoPi * bassFrequency * t) + rumble;
+        double right = bass * std::cos(twoPi * bassFrequency * t) + rumble;
+        for (int k = 0; k < 4; ++k)
+        {
+            left += 0.05 * std::sin(twoPi * chord[k] * t + k);
+            right += 0.05 * std::sin(twoPi * chord[k] * 1.003 * t + 2 * k);
+        }
+
+        audio.setSample(0, n, (float) left);
+        audio.setSample(1, n, (float) right);
+    }
+
+    juce::TemporaryFile temporary(file);
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            stream != nullptr ? wav.createWriterFor(stream.get(), rate, 2, 24, {}, 0) : nullptr);
+        if (writer == nullptr)
+            throw UsageError{"cannot write " + file.getFullPathName()};
+        stream.release();
+        writer->writeFromAudioSampleBuffer(audio, 0, length);
+    }
+    if (!temporary.overwriteTargetFileWithTemporary())
+        throw UsageError{"cannot write " + file.getFullPathName()};
+
+    std::cout << file.getFullPathName() << ": 8 s demo signal\n";
+    return 0;
+}
+
 void drawProgress(const std::vector<std::unique_ptr<Job>>& jobs, juce::int64 total, int filesDone)
 {
     juce::int64 done = 0;
@@ -292,6 +345,9 @@ int run(const Options& options)
         std::cout << usage;
         return 0;
     }
+
+    if (options.demo != juce::File())
+        return writeDemo(options.demo);
 
     if (options.listParameters)
     {

@@ -1,21 +1,35 @@
 #!/usr/bin/env bash
-# The main job on a fresh Debian 12 machine: packages, a Release build, and the plug-ins
-# installed for the current user.
+# The main job on a fresh Debian 12 machine: packages, a Release build, the plug-ins, the
+# renderer and the factory presets installed for the current user, and a demo signal
+# rendered through a factory preset by the installed renderer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target Sublane2_All
+cmake --build build --target Sublane2_All sublane2-render
 cmake --install build --prefix "$HOME" | grep -v "^-- Up-to-date" || true
+
+render="$HOME/.local/bin/sublane2-render"
+preset="Vinyl Mono Below 100 Hz"
+mkdir -p build/demo
+"$render" --generate-demo build/demo/demo.wav
+"$render" --overwrite --preset "$preset" -o "build/demo/demo - $preset.wav" build/demo/demo.wav
 
 cat <<MSG
 
 Sublane 2 is installed:
-  VST3        $HOME/.vst3/Sublane 2.vst3
-  LV2         $HOME/.lv2/Sublane 2.lv2
-  Standalone  $HOME/.local/bin/sublane2 (also in the desktop's application menu)
+  VST3            $HOME/.vst3/Sublane 2.vst3
+  LV2             $HOME/.lv2/Sublane 2.lv2
+  Standalone      $HOME/.local/bin/sublane2 (also in the desktop's application menu)
+  Renderer        $render (sublane2-render --help)
+  Factory presets $HOME/.local/share/Audio/Presets/Corvane/Sublane 2
 
-Rescan plug-ins in your DAW to find "Sublane 2" by Corvane.
+Demo: a stereo signal with a wide low end and rumble, and the same through "$preset":
+  $PWD/build/demo/demo.wav
+  $PWD/build/demo/demo - $preset.wav
+
+To use it in a DAW (Ardour, Bitwig, Reaper, Carla, ...): rescan plug-ins, then insert
+"Sublane 2" by Corvane on a stereo track or bus; the factory presets are its programs.
 MSG

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# A user installation into a temporary prefix puts every file where the README says, and
+# the installed renderer finds the installed factory presets.
+# usage: install_layout_test.sh BUILD-DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+expect() { [ -e "$prefix/$1" ] || { echo "missing: $1"; exit 1; }; }
+expect ".vst3/Sublane 2.vst3/Contents/x86_64-linux/Sublane 2.so"
+expect ".lv2/Sublane 2.lv2/manifest.ttl"
+expect ".lv2/Sublane 2.lv2/libSublane 2.so"
+expect ".local/bin/sublane2"
+expect ".local/bin/sublane2-render"
+expect ".local/share/applications/sublane2.desktop"
+presets="$prefix/.local/share/Audio/Presets/Corvane/Sublane 2"
+expect ".local/share/Audio/Presets/Corvane/Sublane 2/Mono Bass/Mono Below 80 Hz.vpre"
+[ -x "$prefix/.local/bin/sublane2" ] && [ -x "$prefix/.local/bin/sublane2-render" ]
+
+# The installed renderer, for a user whose home is the prefix, lists the installed bank.
+listed=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA_DIRS="$prefix/none" \
+    "$prefix/.local/bin/sublane2-render" --list-presets)
+installed=$(find "$presets" -name '*.vpre' | wc -l)
+found=$(grep -c "^factory .*($presets/" <<<"$listed" || true)
+[ "$found" -eq "$installed" ] || { echo "the renderer lists $found of $installed factory presets:"; echo "$listed"; exit 1; }
+echo "ok: $installed factory presets, plug-ins and programs in place"
