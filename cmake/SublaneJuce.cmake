@@ -57,3 +57,9 @@ function(sublane_add_layer target)
     target_compile_options(${target} PRIVATE -ffp-contract=off)
     sublane_enable_warnings(${target})
 endfunction()
+
+if(SUBLANE_SANITIZE_ADDRESS)
+    # JUCE's FLAC decoder shifts negative samples left, which C++20 defines and every
+    # compiler does as expected; the check stays on for this project's own code.
+    target_compile_options(sublane_juce PRIVATE -fno-sanitize=shift-base)
+endif()

@@ -120,13 +120,13 @@ TEST_F(RenderFixture, DisabledIsBitIdenticalToTheInput)
 {
     const auto in = noise(2, 30000);
     const auto input = write("in.wav", in);
-    const auto run = render(
-        {"--set", "enable=Off", "-o", folder.getChildFile("out.wav").getFullPathName(), input.getFullPathName()});
+    const auto out = folder.getChildFile("new folder/out.wav"); // made when missing
+    const auto run = render({"--set", "enable=Off", "-o", out.getFullPathName(), input.getFullPathName()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(run.output.startsWith("out.wav: 0.6")) << run.output;
     EXPECT_TRUE(run.output.contains(" s, peak -6.0 dBFS, ")) << run.output;
     EXPECT_TRUE(run.output.contains("x real time")) << run.output;
-    EXPECT_TRUE(identical(read(folder.getChildFile("out.wav")), in));
+    EXPECT_TRUE(identical(read(out), in));
 }
 
 TEST_F(RenderFixture, APresetAndSettingsGiveTheProcessorsOutputWhateverTheBlockSize)

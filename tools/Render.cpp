@@ -432,8 +432,12 @@ int run(const Options& options)
     if (!inputsOk)
         return exitFailed;
 
-    if (toFolder && !options.output.createDirectory())
-        throw UsageError{"cannot make the folder " + options.output.getFullPathName()};
+    if (const auto outputFolder = toFolder ? options.output : options.output.getParentDirectory();
+        !outputFolder.createDirectory())
+    {
+        std::cerr << "sublane2-render: cannot make the folder " << outputFolder.getFullPathName() << "\n";
+        return exitFailed;
+    }
 
     // Processors are made and set up here, on the main thread, where the plug-in's
     // framework expects them; the workers only process.
