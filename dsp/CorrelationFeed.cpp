@@ -44,7 +44,15 @@ void CorrelationFeed::write(const float* left, const float* right, int numSample
     for (int n = 0; n < numSamples;)
     {
         const auto run = juce::jmin(numSamples - n, size - writeIndex);
-        auto lr = sumLR, ll = sumLL, rr = sumRR; // locals: the pair stores cannot alias them
+
+        // The smoothed value moves on by one step per pair. The target changes only at
+        // the end of a window, which is the end of a run, before that pair's step.
+        const auto completesWindow = writeIndex + run == size;
+        const auto steps = completesWindow ? run - 1 : run;
+
+        // Locals, which the pair stores cannot alias, so they stay in registers.
+        auto lr = sumLR, ll = sumLL, rr = sumRR;
+        auto ramp = smoother;
 
         for (int i = 0; i < run; ++i)
         {
@@ -56,15 +64,12 @@ void CorrelationFeed::write(const float* left, const float* right, int numSample
             lr += l * r;
             ll += l * l;
             rr += r * r;
+            if (i < steps)
+                published = ramp.getNextValue();
         }
 
         sumLR = lr, sumLL = ll, sumRR = rr;
-
-        // The smoothed value moves on by one step per pair. The target changes only at
-        // the end of a window, which is the end of a run, before that pair's step.
-        const auto completesWindow = writeIndex + run == size;
-        for (int i = completesWindow ? 1 : 0; i < run; ++i)
-            published = smoother.getNextValue();
+        smoother = ramp;
 
         n += run;
         writeIndex += run;

@@ -163,40 +163,37 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
     {
         using StereoChain::Split;
         const auto split = block.width ? Split::width : block.lowView && length > 0 ? Split::meterOnly : Split::none;
-        auto& left = lowCutFilters[0].current();
-        auto& right = lowCutFilters[1].current();
-        const auto numCut = cutChannels == 2 ? left.getNumSections() : 0;
+        auto& leftCut = lowCutFilters[0].current();
+        auto& rightCut = lowCutFilters[1].current();
+
+        StereoChain::Block chain{};
+        chain.numCutSections = cutChannels == 2 ? leftCut.getNumSections() : 0;
         if (cutChannels == 1)
             cutChannel(buffer, 0, start, length);
 
-        if (numCut == 0 && split == Split::none)
+        if (chain.numCutSections == 0 && split == Split::none)
             return writeFeeds(buffer, start, length);
 
-        const StereoChain::Settings settings{block.phase == 1 || block.phase == 3,
-                                             block.phase == 2 || block.phase == 3,
-                                             block.audition,
-                                             block.lowView && block.displays,
-                                             block.mode,
-                                             block.midGain,
-                                             block.sideGain};
-        auto* l = buffer.getWritePointer(0, start);
-        auto* r = buffer.getWritePointer(1, start);
-
-        switch (split)
+        for (int k = 0; k < chain.numCutSections; ++k)
         {
-            case Split::none:
-                StereoChain::runWithCut<Split::none>(numCut, left, right, crossover.data(), settings, l, r, lowLeft,
-                                                     lowRight, length);
-                break;
-            case Split::meterOnly:
-                StereoChain::runWithCut<Split::meterOnly>(numCut, left, right, crossover.data(), settings, l, r,
-                                                          lowLeft, lowRight, length);
-                break;
-            case Split::width:
-                StereoChain::runWithCut<Split::width>(numCut, left, right, crossover.data(), settings, l, r, lowLeft,
-                                                      lowRight, length);
-                break;
+            chain.leftCut[k] = &leftCut.section(k);
+            chain.rightCut[k] = &rightCut.section(k);
         }
+        chain.crossover = crossover.data();
+        chain.split = split;
+        chain.settings = {block.phase == 1 || block.phase == 3,
+                          block.phase == 2 || block.phase == 3,
+                          block.audition,
+                          block.lowView && block.displays,
+                          block.mode,
+                          block.midGain,
+                          block.sideGain};
+        chain.left = buffer.getWritePointer(0, start);
+        chain.right = buffer.getWritePointer(1, start);
+        chain.lowLeft = lowLeft;
+        chain.lowRight = lowRight;
+        chain.length = length;
+        StereoChain::process(chain);
     }
     else
     {

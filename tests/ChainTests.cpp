@@ -1,3 +1,4 @@
+#include "plugin/StereoChain.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -297,81 +298,88 @@ TEST(Chain, MatchesThePlainPerSampleForm)
     };
 
     const auto in = noise(2, 12000, 5);
+    const auto wideKernel = StereoChain::isWideKernelEnabled();
 
+    // Both kernels where the processor has AVX, else the one it has.
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << "slope " << c.slope << " mode " << c.mode << " phase " << c.phase << " cut "
-                                        << c.cut << " width " << c.width << " audition " << c.audition << " low view "
-                                        << c.lowView);
-        Chain chain({{"enablecut", c.cut},
-                     {"slope", (float) c.slope},
-                     {"frequencycut", 60},
-                     {"frequency", 300},
-                     {"width", 70},
-                     {"midmode", (float) c.mode},
-                     {"phase", (float) c.phase},
-                     {"enablewidth", c.width},
-                     {"audition", c.audition},
-                     {"viewmode", c.lowView}});
-        const auto out = chain.run(in);
-
-        // The parameters hold what their normalised values give back, not exactly what was set.
-        auto value = [&](const char* id) { return chain.processor.parameters.getRawParameterValue(id)->load(); };
-        const double cutoff = value("frequencycut"), crossover = value("frequency");
-
-        ButterworthFilter cut[2];
-        Biquad x[8];
-        for (auto& filter : cut)
+        for (const auto wide : {false, wideKernel})
         {
-            filter.setup(highPass, false, sampleRate, cutoff, 0.707, 0.0);
-            filter.rebuild(c.slope + 1, true);
-        }
-        for (int i = 0; i < 8; ++i)
-        {
-            x[i].type = (i % 4) < 2 ? lowPass : highPass;
-            x[i].frequency = crossover;
-            x[i].sampleRate = sampleRate;
-            x[i].q = 0.70710678;
-            x[i].gain = 0.0;
-            x[i].calculateCoefficients();
-        }
+            StereoChain::setWideKernelEnabled(wide);
+            SCOPED_TRACE(testing::Message() << "AVX " << wide << " slope " << c.slope << " mode " << c.mode << " phase "
+                                            << c.phase << " cut " << c.cut << " width " << c.width << " audition "
+                                            << c.audition << " low view " << c.lowView);
+            Chain chain({{"enablecut", c.cut},
+                         {"slope", (float) c.slope},
+                         {"frequencycut", 60},
+                         {"frequency", 300},
+                         {"width", 70},
+                         {"midmode", (float) c.mode},
+                         {"phase", (float) c.phase},
+                         {"enablewidth", c.width},
+                         {"audition", c.audition},
+                         {"viewmode", c.lowView}});
+            const auto out = chain.run(in);
 
-        const float w = value("width") / 100.0f, g = 1.0f / std::max(2.0f, 1.0f + w), s = w * g;
-        for (int n = 0; n < in.getNumSamples(); ++n)
-        {
-            auto L = in.getSample(0, n), R = in.getSample(1, n);
-            if (c.cut && !c.audition)
+            // The parameters hold what their normalised values give back, not exactly what was set.
+            auto value = [&](const char* id) { return chain.processor.parameters.getRawParameterValue(id)->load(); };
+            const double cutoff = value("frequencycut"), crossover = value("frequency");
+
+            ButterworthFilter cut[2];
+            Biquad x[8];
+            for (auto& filter : cut)
             {
-                L = (float) cut[0].processSample(L);
-                R = (float) cut[1].processSample(R);
+                filter.setup(highPass, false, sampleRate, cutoff, 0.707, 0.0);
+                filter.rebuild(c.slope + 1, true);
+            }
+            for (int i = 0; i < 8; ++i)
+            {
+                x[i].type = (i % 4) < 2 ? lowPass : highPass;
+                x[i].frequency = crossover;
+                x[i].sampleRate = sampleRate;
+                x[i].q = 0.70710678;
+                x[i].gain = 0.0;
+                x[i].calculateCoefficients();
             }
 
-            auto expectedL = L, expectedR = R;
-            if (c.width || c.lowView)
+            const float w = value("width") / 100.0f, g = 1.0f / std::max(2.0f, 1.0f + w), s = w * g;
+            for (int n = 0; n < in.getNumSamples(); ++n)
             {
-                auto lowL = x[1].process(x[0].process(L)), highL = x[3].process(x[2].process(L));
-                auto lowR = x[5].process(x[4].process(R)), highR = x[7].process(x[6].process(R));
-
-                if (c.width)
+                auto L = in.getSample(0, n), R = in.getSample(1, n);
+                if (c.cut && !c.audition)
                 {
-                    if (c.phase == 1 || c.phase == 3)
-                        lowL = -lowL;
-                    if (c.phase == 2 || c.phase == 3)
-                        lowR = -lowR;
-                    const auto fl = (float) lowL, fr = (float) lowR;
-                    const auto m = (fl + fr) * g, d = (fr - fl) * s;
-                    const float outs[4][2] = {{m - d, m + d}, {(fl + fr) * 0.5f, (fl + fr) * 0.5f}, {fl, fl}, {fr, fr}};
-                    if (c.audition)
-                        highL = highR = 0.0;
-                    expectedL = (float) (highL + outs[c.mode][0]);
-                    expectedR = (float) (highR + outs[c.mode][1]);
+                    L = (float) cut[0].processSample(L);
+                    R = (float) cut[1].processSample(R);
                 }
-            }
 
-            ASSERT_EQ(out.getSample(0, n), expectedL) << n;
-            ASSERT_EQ(out.getSample(1, n), expectedR) << n;
+                auto expectedL = L, expectedR = R;
+                if (c.width || c.lowView)
+                {
+                    auto lowL = x[1].process(x[0].process(L)), highL = x[3].process(x[2].process(L));
+                    auto lowR = x[5].process(x[4].process(R)), highR = x[7].process(x[6].process(R));
+
+                    if (c.width)
+                    {
+                        if (c.phase == 1 || c.phase == 3)
+                            lowL = -lowL;
+                        if (c.phase == 2 || c.phase == 3)
+                            lowR = -lowR;
+                        const auto fl = (float) lowL, fr = (float) lowR;
+                        const auto m = (fl + fr) * g, d = (fr - fl) * s;
+                        const float outs[4][2] = {
+                            {m - d, m + d}, {(fl + fr) * 0.5f, (fl + fr) * 0.5f}, {fl, fl}, {fr, fr}};
+                        if (c.audition)
+                            highL = highR = 0.0;
+                        expectedL = (float) (highL + outs[c.mode][0]);
+                        expectedR = (float) (highR + outs[c.mode][1]);
+                    }
+                }
+
+                ASSERT_EQ(out.getSample(0, n), expectedL) << n;
+                ASSERT_EQ(out.getSample(1, n), expectedR) << n;
+            }
         }
-    }
+
+    StereoChain::setWideKernelEnabled(wideKernel);
 }
 
 TEST(Chain, NoLatencyNoTail)
