@@ -29,15 +29,46 @@ struct Settings
     float midGain, sideGain;
 };
 
-/** One block's work. The sections' coefficients are read and their memory is updated. */
+/** The low cut's coefficients and memory for both channels, lane by lane (left, right), as
+    the kernels load and store them with whole-register moves. In a cascade a section's
+    past inputs are the past outputs of the section before it, so the memory is held once:
+    the cascade's past inputs, then each section's past outputs. */
+struct alignas(32) LowCutLanes
+{
+    static constexpr int maxSections = 4;
+    double b0[maxSections][2], b1[maxSections][2], b2[maxSections][2], a1[maxSections][2], a2[maxSections][2];
+    double y1[maxSections][2], y2[maxSections][2], x1[2], x2[2];
+};
+
+/** The crossover's two stages in the same form, lanes left low, right low, left high,
+    right high. */
+struct alignas(32) CrossoverLanes
+{
+    double b0[2][4], b1[2][4], b2[2][4], a1[2][4], a2[2][4];
+    double y1[2][4], y2[2][4], x1[4], x2[4];
+};
+
+struct Lanes
+{
+    LowCutLanes cut;
+    CrossoverLanes crossover;
+};
+
+/** Takes the coefficients of the first `numSections` sections of each channel's low cut;
+    the memory stays. */
+void setLowCut(LowCutLanes& lanes, const Biquad* const* left, const Biquad* const* right, int numSections) noexcept;
+void clearMemory(LowCutLanes& lanes) noexcept;
+
+/** Takes the coefficients of the crossover's eight sections (left low-pass 1 and 2, left
+    high-pass 1 and 2, then the right channel's); the memory stays. */
+void setCrossover(CrossoverLanes& lanes, const Biquad* sections) noexcept;
+
+/** One block's work; the memory of the stages that run moves on. */
 struct Block
 {
-    static constexpr int maxCutSections = 4;
-
-    Biquad* leftCut[maxCutSections]; // the low cut's sections, channel by channel
-    Biquad* rightCut[maxCutSections];
+    LowCutLanes* cut;
     int numCutSections; // 0 when the low cut does not run
-    Biquad* crossover;  // left low-pass 1 and 2, left high-pass 1 and 2, then the right channel's
+    CrossoverLanes* crossover;
     Split split;
     Settings settings;
     float *left, *right;       // the audio, processed in place

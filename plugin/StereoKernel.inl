@@ -1,8 +1,8 @@
 // The stereo chain's kernel. Included once per instruction set, with STEREO_KERNEL naming
 // the namespace of that build and STEREO_KERNEL_WIDE set where the crossover may use
-// 256-bit registers. Everything here has internal linkage or lives in that namespace, so
-// the builds never stand in for each other at link time; and nothing here calls code
-// from other headers, which the linker could pick from the wrong build.
+// 256-bit registers. It works on the packed lanes of StereoChain.h. Everything here has internal linkage or lives in
+// that namespace, so the builds never stand in for each other at link time; and nothing here calls code from other
+// headers, which the linker could pick from the wrong build.
 
 #include "plugin/StereoChain.h"
 
@@ -24,46 +24,42 @@ namespace
         Lanes b0[numSections], b1[numSections], b2[numSections], a1[numSections], a2[numSections];
         Lanes x1, x2, y1[numSections], y2[numSections];
 
-        /** Takes coefficients and memory from `section(lane, k)`. Each register is built from
-        its lanes at once: lane-by-lane stores into a register's memory would stall the
-        load that follows them. */
-        template <typename SectionOf> void load(SectionOf&& section) noexcept
+        /** Takes coefficients and memory from packed lanes, starting at lane `first`. */
+        template <typename Packed> void load(const Packed& p, int first) noexcept
         {
             for (int k = 0; k < numSections; ++k)
             {
-                b0[k] = gather([&](int lane) { return section(lane, k).b0; });
-                b1[k] = gather([&](int lane) { return section(lane, k).b1; });
-                b2[k] = gather([&](int lane) { return section(lane, k).b2; });
-                a1[k] = gather([&](int lane) { return section(lane, k).a1; });
-                a2[k] = gather([&](int lane) { return section(lane, k).a2; });
-                y1[k] = gather([&](int lane) { return section(lane, k).y1; });
-                y2[k] = gather([&](int lane) { return section(lane, k).y2; });
+                b0[k] = read(&p.b0[k][first]);
+                b1[k] = read(&p.b1[k][first]);
+                b2[k] = read(&p.b2[k][first]);
+                a1[k] = read(&p.a1[k][first]);
+                a2[k] = read(&p.a2[k][first]);
+                y1[k] = read(&p.y1[k][first]);
+                y2[k] = read(&p.y2[k][first]);
             }
-            x1 = gather([&](int lane) { return section(lane, 0).x1; });
-            x2 = gather([&](int lane) { return section(lane, 0).x2; });
+            x1 = read(&p.x1[first]);
+            x2 = read(&p.x2[first]);
         }
 
-        template <typename Get> static Lanes gather(Get&& get) noexcept
+        /** Writes the memory back; the coefficients are unchanged. */
+        template <typename Packed> void store(Packed& p, int first) const noexcept
         {
-            if constexpr (numLanes == 2)
-                return Lanes{get(0), get(1)};
-            else
-                return Lanes{get(0), get(1), get(2), get(3)};
+            for (int k = 0; k < numSections; ++k)
+            {
+                write(&p.y1[k][first], y1[k]);
+                write(&p.y2[k][first], y2[k]);
+            }
+            write(&p.x1[first], x1);
+            write(&p.x2[first], x2);
         }
 
-        /** Writes the memory back; the coefficients are the sections' own. */
-        template <typename SectionOf> void store(SectionOf&& section) const noexcept
+        static Lanes read(const double* lanes) noexcept
         {
-            for (int lane = 0; lane < numLanes; ++lane)
-                for (int k = 0; k < numSections; ++k)
-                {
-                    Biquad& s = section(lane, k);
-                    s.x1 = k == 0 ? x1[lane] : y1[k - 1][lane];
-                    s.x2 = k == 0 ? x2[lane] : y2[k - 1][lane];
-                    s.y1 = y1[k][lane];
-                    s.y2 = y2[k][lane];
-                }
+            Lanes v;
+            __builtin_memcpy(&v, lanes, sizeof(v));
+            return v;
         }
+        static void write(double* lanes, Lanes v) noexcept { __builtin_memcpy(lanes, &v, sizeof(v)); }
 
         /** The difference equation of `Biquad::process`, operation for operation. */
         Lanes process(Lanes x) noexcept
@@ -91,19 +87,8 @@ namespace
     {
         Cascade<Pair, numSections> cut;
 
-        static Biquad& section(const Block& b, int lane, int k) noexcept
-        {
-            return lane == 0 ? *b.leftCut[k] : *b.rightCut[k];
-        }
-
-        explicit LowCutStage(const Block& b) noexcept
-        {
-            cut.load([&b](int lane, int k) -> Biquad& { return section(b, lane, k); });
-        }
-        void store(const Block& b) const noexcept
-        {
-            cut.store([&b](int lane, int k) -> Biquad& { return section(b, lane, k); });
-        }
+        explicit LowCutStage(const Block& b) noexcept { cut.load(*b.cut, 0); }
+        void store(const Block& b) const noexcept { cut.store(*b.cut, 0); }
 
         void step(const Block& b, int n) noexcept
         {
@@ -122,20 +107,8 @@ namespace
     {
         Cascade<Quad, 2> bands;
 
-        static Biquad& section(const Block& b, int lane, int k) noexcept
-        {
-            static constexpr int first[] = {0, 4, 2, 6};
-            return b.crossover[first[lane] + k];
-        }
-
-        explicit Crossover(const Block& b) noexcept
-        {
-            bands.load([&b](int lane, int k) -> Biquad& { return section(b, lane, k); });
-        }
-        void store(const Block& b) const noexcept
-        {
-            bands.store([&b](int lane, int k) -> Biquad& { return section(b, lane, k); });
-        }
+        explicit Crossover(const Block& b) noexcept { bands.load(*b.crossover, 0); }
+        void store(const Block& b) const noexcept { bands.store(*b.crossover, 0); }
 
         void process(Pair x, Pair& low, Pair& high) noexcept
         {
@@ -149,20 +122,15 @@ namespace
     {
         Cascade<Pair, 2> lowPass, highPass;
 
-        static auto sections(const Block& b, int firstLeft) noexcept
-        {
-            return [&b, firstLeft](int lane, int k) -> Biquad& { return b.crossover[firstLeft + 4 * lane + k]; };
-        }
-
         explicit Crossover(const Block& b) noexcept
         {
-            lowPass.load(sections(b, 0));
-            highPass.load(sections(b, 2));
+            lowPass.load(*b.crossover, 0);
+            highPass.load(*b.crossover, 2);
         }
         void store(const Block& b) const noexcept
         {
-            lowPass.store(sections(b, 0));
-            highPass.store(sections(b, 2));
+            lowPass.store(*b.crossover, 0);
+            highPass.store(*b.crossover, 2);
         }
 
         void process(Pair x, Pair& low, Pair& high) noexcept

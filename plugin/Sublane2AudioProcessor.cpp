@@ -88,6 +88,9 @@ void Sublane2AudioProcessor::prepareToPlay(double sampleRate, int maximumExpecte
     for (int i = 0; i < numCrossoverSections; ++i)
         designCrossoverSection(crossover[(size_t) i], i, appliedCrossoverFrequency, sampleRate);
 
+    StereoChain::clearMemory(stereoLanes.cut);
+    updateStereoLanes();
+
     midModeIndex = juce::roundToInt(parameters.getRawParameterValue(ParameterIds::midMode)->load());
 
     // Hosts may send longer blocks than announced; those are processed in pieces of this size.
@@ -105,16 +108,19 @@ void Sublane2AudioProcessor::parameterChanged(const juce::String& parameterID, f
 void Sublane2AudioProcessor::applyFilterParameters() noexcept
 {
     const auto sampleRate = currentSampleRate.load(std::memory_order_relaxed);
+    bool changed = false;
 
     if (const auto frequency = raw.frequency->load(); frequency != appliedCrossoverFrequency)
     {
         appliedCrossoverFrequency = frequency;
         for (int i = 0; i < numCrossoverSections; ++i)
             designCrossoverSection(crossover[(size_t) i], i, frequency, sampleRate);
+        changed = true;
     }
 
     const auto slope = juce::roundToInt(raw.slope->load());
     const auto cutoff = raw.frequencyCut->load();
+    const auto previousSlope = lowCutFilters[0].getSlope();
 
     for (auto& lowCut : lowCutFilters)
     {
@@ -122,7 +128,30 @@ void Sublane2AudioProcessor::applyFilterParameters() noexcept
         if (cutoff != appliedCutoff)
             lowCut.setFrequency(cutoff);
     }
+
+    // A new slope starts from cleared memory, in the stereo lanes as in the sections.
+    if (lowCutFilters[0].getSlope() != previousSlope)
+        StereoChain::clearMemory(stereoLanes.cut);
+
+    if (changed || cutoff != appliedCutoff || lowCutFilters[0].getSlope() != previousSlope)
+        updateStereoLanes();
     appliedCutoff = cutoff;
+}
+
+void Sublane2AudioProcessor::updateStereoLanes() noexcept
+{
+    auto& left = lowCutFilters[0].current();
+    auto& right = lowCutFilters[1].current();
+    const Biquad* leftSections[StereoChain::LowCutLanes::maxSections]{};
+    const Biquad* rightSections[StereoChain::LowCutLanes::maxSections]{};
+    for (int k = 0; k < left.getNumSections(); ++k)
+    {
+        leftSections[k] = &left.getSection(k);
+        rightSections[k] = &right.getSection(k);
+    }
+
+    StereoChain::setLowCut(stereoLanes.cut, leftSections, rightSections, left.getNumSections());
+    StereoChain::setCrossover(stereoLanes.crossover, crossover.data());
 }
 
 //==============================================================================
@@ -163,23 +192,16 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
     {
         using StereoChain::Split;
         const auto split = block.width ? Split::width : block.lowView && length > 0 ? Split::meterOnly : Split::none;
-        auto& leftCut = lowCutFilters[0].current();
-        auto& rightCut = lowCutFilters[1].current();
-
         StereoChain::Block chain{};
-        chain.numCutSections = cutChannels == 2 ? leftCut.getNumSections() : 0;
+        chain.numCutSections = cutChannels == 2 ? lowCutFilters[0].current().getNumSections() : 0;
         if (cutChannels == 1)
             cutChannel(buffer, 0, start, length);
 
         if (chain.numCutSections == 0 && split == Split::none)
             return writeFeeds(buffer, start, length);
 
-        for (int k = 0; k < chain.numCutSections; ++k)
-        {
-            chain.leftCut[k] = &leftCut.section(k);
-            chain.rightCut[k] = &rightCut.section(k);
-        }
-        chain.crossover = crossover.data();
+        chain.cut = &stereoLanes.cut;
+        chain.crossover = &stereoLanes.crossover;
         chain.split = split;
         chain.settings = {block.phase == 1 || block.phase == 3,
                           block.phase == 2 || block.phase == 3,

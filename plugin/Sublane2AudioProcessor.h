@@ -5,6 +5,7 @@
 #include "dsp/GoniometerFeed.h"
 #include "framework/CorvaneProcessor.h"
 #include "plugin/LowCut.h"
+#include "plugin/StereoChain.h"
 #include "plugin/SublanePresetUpdater.h"
 
 #include <array>
@@ -83,6 +84,7 @@ private:
 
     static void designCrossoverSection(Biquad& section, int index, double frequency, double sampleRate) noexcept;
     void applyFilterParameters() noexcept;
+    void updateStereoLanes() noexcept;
     void processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
     void cutChannel(juce::AudioBuffer<float>& buffer, int channel, int start, int length) noexcept;
     void writeFeeds(const juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
@@ -91,6 +93,10 @@ private:
 
     std::array<LowCut, 2> lowCutFilters;
     std::array<Biquad, numCrossoverSections> crossover;
+
+    // What the stereo chain runs on: the coefficients of the sections above and, for a
+    // stereo layout, the filters' memory, which the sections keep only for mono.
+    StereoChain::Lanes stereoLanes{};
     std::atomic<int> midModeIndex{0};
     std::atomic<double> currentSampleRate{44100.0};
     std::atomic<bool> displaysActive{false};
