@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 tools/install-deps.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBLANE_BUILD_TESTS=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build --target Sublane2_All sublane2-render
 cmake --install build --prefix "$HOME" | grep -v "^-- Up-to-date" || true
 

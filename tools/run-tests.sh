@@ -18,7 +18,7 @@ run_ctest() {
     fi
 }
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBLANE_BUILD_TESTS=ON -DSUBLANE_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build build
 run_ctest build
 
