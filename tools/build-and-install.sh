@@ -9,7 +9,7 @@ tools/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBLANE_BUILD_TESTS=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build --target Sublane2_All sublane2-render
-cmake --install build --prefix "$HOME" | grep -v "^-- Up-to-date" || true
+cmake --install build --prefix "$HOME" >/dev/null
 
 render="$HOME/.local/bin/sublane2-render"
 preset="Vinyl Mono Below 100 Hz"
