@@ -194,6 +194,15 @@ TEST(PresetLibrary, WithoutFactoryPresetsTheFirstUserPresetLeadsYetIndexZeroIsTh
     library.loadPreset(0);
     EXPECT_EQ(value(processor, "width"), 100.0f); // the state captured at construction
     EXPECT_EQ(library.getCurrentPreset().name, "Narrow");
+
+    // A library that never captured an initial state loads index 0 from its file.
+    PresetManager uncaptured(processor, processor.parameters, nullptr, nullptr);
+    uncaptured.factoryFolder = folders.factory();
+    uncaptured.userFolder = folders.user();
+    uncaptured.loadPresets();
+    uncaptured.loadPreset(0);
+    EXPECT_EQ(value(processor, "width"), 20.0f);
+    EXPECT_EQ(uncaptured.getCurrentPreset().name, "Narrow");
 }
 
 TEST(PresetLibrary, LoadingAppliesValuesAndTellsListenersOnlyAfterARealApply)
