@@ -3,14 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using corvane::Preset;
 using corvane::PresetManager;
 using testing_support::CapturingLogger;
+using testing_support::runAsNobody;
 
 namespace
 {
@@ -90,26 +88,6 @@ struct CountingListener final : PresetManager::Listener
     void presetLoaded(const Preset& preset) override { loaded.add(preset.name); }
     juce::StringArray saved, loaded;
 };
-
-// Runs `body` in a child process that has dropped to the unprivileged user "nobody".
-int runAsNobody(const std::function<int()>& body)
-{
-    const auto* nobody = getpwnam("nobody");
-    if (nobody == nullptr)
-        return -1;
-
-    const auto pid = fork();
-    if (pid == 0)
-    {
-        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
-            _exit(99);
-        _exit(body());
-    }
-
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
 } // namespace
 
 TEST(PresetLibrary, ScanOrdersFactoryThenUserWithFoldersAfterPresets)

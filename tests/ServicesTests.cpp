@@ -5,35 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
 using testing_support::CapturingLogger;
-
-// Runs `body` in a child process that has dropped to the unprivileged user "nobody",
-// where file permissions apply; the child's exit code is the result.
-int runAsNobody(const std::function<int()>& body)
-{
-    const auto* nobody = getpwnam("nobody");
-    if (nobody == nullptr)
-        return -1;
-
-    const auto pid = fork();
-    if (pid == 0)
-    {
-        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
-            _exit(99);
-        _exit(body());
-    }
-
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
+using testing_support::runAsNobody;
 } // namespace
 
 TEST(Folders, FollowTheUserAndSystemDataFolders)

@@ -10,8 +10,8 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sublane-tests", "", false);
+    const auto root =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-tests", "", false);
     const auto home = root.getChildFile("home");
     const auto system = root.getChildFile("system");
     home.createDirectory();

@@ -3,6 +3,9 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -34,6 +37,27 @@ struct CapturingLogger final : juce::Logger
     juce::CriticalSection lock;
     juce::StringArray lines;
 };
+
+/** Runs `body` in a child process that has dropped to the unprivileged user "nobody",
+    where file permissions apply; the child's exit code is the result. */
+inline int runAsNobody(const std::function<int()>& body)
+{
+    const auto* nobody = getpwnam("nobody");
+    if (nobody == nullptr)
+        return -1;
+
+    const auto pid = fork();
+    if (pid == 0)
+    {
+        if (getuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            _exit(99);
+        _exit(body());
+    }
+
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
 
 /** Runs the message loop until `done` holds or the time is up; returns `done()`. */
 inline bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMilliseconds = 2000)
