@@ -1,8 +1,9 @@
-// The stereo chain's kernel. Included once per instruction set, with STEREO_KERNEL naming
-// the namespace of that build and STEREO_KERNEL_WIDE set where the crossover may use
-// 256-bit registers. It works on the packed lanes of StereoChain.h. Everything here has internal linkage or lives in
-// that namespace, so the builds never stand in for each other at link time; and nothing here calls code from other
-// headers, which the linker could pick from the wrong build.
+// The stereo chain's kernel, working on the packed lanes of StereoChain.h. Included once
+// per instruction set, with STEREO_KERNEL naming the namespace of that build and
+// STEREO_KERNEL_WIDE set where the crossover may use 256-bit registers. Everything here
+// has internal linkage or lives in that namespace, so the builds never stand in for each
+// other at link time; and nothing here calls code from other headers, which the linker
+// could take from the wrong build.
 
 #include "plugin/StereoChain.h"
 
