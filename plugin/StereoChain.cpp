@@ -13,7 +13,10 @@ namespace
     bool processorHasAvx() noexcept
     {
 #if SUBLANE_HAS_WIDE_KERNEL
-        // Also false where the operating system does not keep the 256-bit registers.
+        // Called from a static initialiser, which may run before the compiler's own CPU
+        // detection. False also where the operating system does not keep the 256-bit
+        // registers.
+        __builtin_cpu_init();
         return __builtin_cpu_supports("avx");
 #else
         return false;
