@@ -36,8 +36,6 @@ public:
 
     [[nodiscard]] int getNumSections() const noexcept { return numSections; }
     [[nodiscard]] const Biquad& getSection(int index) const noexcept { return *sections.getUnchecked(index); }
-    /** A section to run by other means than `processSample`. [audio thread] */
-    [[nodiscard]] Biquad& section(int index) noexcept { return *sections.getUnchecked(index); }
     /** The Q of section k in a cascade of n sections, as stored (32-bit). */
     [[nodiscard]] float getTableQ(int numSectionsInCascade, int k) const noexcept
     {

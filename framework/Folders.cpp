@@ -4,6 +4,17 @@
 
 namespace corvane
 {
+namespace
+{
+    // An absolute path in SUBLANE_SYSTEM_DATA_DIR lets an installation under another
+    // prefix, and the tests, point elsewhere; anything else is ignored.
+    juce::File overriddenDataFolder()
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable("SUBLANE_SYSTEM_DATA_DIR", {});
+        return juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
+    }
+} // namespace
+
 juce::File Folders::getUserDataFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
@@ -11,10 +22,8 @@ juce::File Folders::getUserDataFolder()
 
 juce::File Folders::getSystemDataFolder()
 {
-    // Lets an installation under another prefix, and the tests, point elsewhere.
-    if (const auto overridden = juce::SystemStats::getEnvironmentVariable("SUBLANE_SYSTEM_DATA_DIR", {});
-        juce::File::isAbsolutePath(overridden))
-        return juce::File(overridden);
+    if (const auto overridden = overriddenDataFolder(); overridden != juce::File())
+        return overridden;
 
 #if JUCE_MAC
     return juce::File("/Library");
@@ -39,22 +48,22 @@ juce::File Folders::findFactoryPresetFolder(const juce::Array<juce::File>& dataF
 
 juce::File Folders::getFactoryPresetFolder()
 {
+    if (const auto overridden = overriddenDataFolder(); overridden != juce::File())
+        return presetFolderIn(overridden);
+
     juce::Array<juce::File> dataFolders{getSystemDataFolder()};
 
 #if JUCE_LINUX || JUCE_BSD
     // Where a user or a system installation put them, as Linux programs look for their data.
-    if (juce::SystemStats::getEnvironmentVariable("SUBLANE_SYSTEM_DATA_DIR", {}).isEmpty())
-    {
-        const auto dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-        dataFolders.add(juce::File::isAbsolutePath(dataHome) ? juce::File(dataHome) : juce::File("~/.local/share"));
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
+    dataFolders.add(juce::File::isAbsolutePath(dataHome) ? juce::File(dataHome) : juce::File("~/.local/share"));
 
-        auto dataDirs = juce::SystemStats::getEnvironmentVariable("XDG_DATA_DIRS", {});
-        if (dataDirs.isEmpty())
-            dataDirs = "/usr/local/share:/usr/share";
-        for (const auto& dir : juce::StringArray::fromTokens(dataDirs, ":", ""))
-            if (juce::File::isAbsolutePath(dir))
-                dataFolders.addIfNotAlreadyThere(juce::File(dir));
-    }
+    auto dataDirs = juce::SystemStats::getEnvironmentVariable("XDG_DATA_DIRS", {});
+    if (dataDirs.isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+    for (const auto& dir : juce::StringArray::fromTokens(dataDirs, ":", ""))
+        if (juce::File::isAbsolutePath(dir))
+            dataFolders.addIfNotAlreadyThere(juce::File(dir));
 #endif
 
     return findFactoryPresetFolder(dataFolders);

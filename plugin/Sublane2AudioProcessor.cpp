@@ -107,35 +107,35 @@ void Sublane2AudioProcessor::parameterChanged(const juce::String& parameterID, f
 
 void Sublane2AudioProcessor::applyFilterParameters() noexcept
 {
-    const auto sampleRate = currentSampleRate.load(std::memory_order_relaxed);
-    bool changed = false;
+    const auto frequency = raw.frequency->load();
+    const auto cutoff = raw.frequencyCut->load();
+    const auto slope = juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load()));
+    const auto crossoverChanged = frequency != appliedCrossoverFrequency;
+    const auto cutoffChanged = cutoff != appliedCutoff;
+    const auto slopeChanged = slope != lowCutFilters[0].getSlope();
 
-    if (const auto frequency = raw.frequency->load(); frequency != appliedCrossoverFrequency)
+    if (crossoverChanged)
     {
-        appliedCrossoverFrequency = frequency;
+        const auto sampleRate = currentSampleRate.load(std::memory_order_relaxed);
         for (int i = 0; i < numCrossoverSections; ++i)
             designCrossoverSection(crossover[(size_t) i], i, frequency, sampleRate);
-        changed = true;
+        appliedCrossoverFrequency = frequency;
     }
-
-    const auto slope = juce::roundToInt(raw.slope->load());
-    const auto cutoff = raw.frequencyCut->load();
-    const auto previousSlope = lowCutFilters[0].getSlope();
 
     for (auto& lowCut : lowCutFilters)
     {
         lowCut.selectSlope(slope);
-        if (cutoff != appliedCutoff)
+        if (cutoffChanged)
             lowCut.setFrequency(cutoff);
     }
+    appliedCutoff = cutoff;
 
     // A new slope starts from cleared memory, in the stereo lanes as in the sections.
-    if (lowCutFilters[0].getSlope() != previousSlope)
+    if (slopeChanged)
         StereoChain::clearMemory(stereoLanes.cut);
 
-    if (changed || cutoff != appliedCutoff || lowCutFilters[0].getSlope() != previousSlope)
+    if (crossoverChanged || cutoffChanged || slopeChanged)
         updateStereoLanes();
-    appliedCutoff = cutoff;
 }
 
 void Sublane2AudioProcessor::updateStereoLanes() noexcept
@@ -165,15 +165,19 @@ void Sublane2AudioProcessor::processAudioBlock(juce::AudioBuffer<float>& buffer,
     applyFilterParameters();
 
     const auto width = raw.width->load() / 100.0f;
+    const auto phase = juce::roundToInt(raw.phase->load());
+    const auto midGain = 1.0f / juce::jmax(2.0f, 1.0f + width);
     block.displays = displaysActive.load(std::memory_order_relaxed);
     block.width = isOn(raw.enableWidth->load());
     block.cut = isOn(raw.enableCut->load());
     block.lowView = isOn(raw.viewMode->load());
-    block.audition = isOn(raw.audition->load());
-    block.phase = juce::roundToInt(raw.phase->load());
-    block.mode = midModeIndex.load(std::memory_order_relaxed);
-    block.midGain = 1.0f / juce::jmax(2.0f, 1.0f + width);
-    block.sideGain = width * block.midGain;
+    block.chain = {phase == 1 || phase == 3,
+                   phase == 2 || phase == 3,
+                   isOn(raw.audition->load()),
+                   block.lowView && block.displays,
+                   midModeIndex.load(std::memory_order_relaxed),
+                   midGain,
+                   width * midGain};
 
     const auto chunkLength = lowBand.getNumSamples();
     for (int start = 0; start < buffer.getNumSamples(); start += chunkLength)
@@ -184,7 +188,8 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
 {
     const auto numChannels = buffer.getNumChannels();
     const auto stereo = numChannels == 2;
-    const auto cutChannels = block.cut && !block.audition ? juce::jmin(2, getTotalNumInputChannels(), numChannels) : 0;
+    const auto cutChannels =
+        block.cut && !block.chain.audition ? juce::jmin(2, getTotalNumInputChannels(), numChannels) : 0;
     auto* lowLeft = lowBand.getWritePointer(0);
     auto* lowRight = lowBand.getWritePointer(1);
 
@@ -203,13 +208,7 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
         chain.cut = &stereoLanes.cut;
         chain.crossover = &stereoLanes.crossover;
         chain.split = split;
-        chain.settings = {block.phase == 1 || block.phase == 3,
-                          block.phase == 2 || block.phase == 3,
-                          block.audition,
-                          block.lowView && block.displays,
-                          block.mode,
-                          block.midGain,
-                          block.sideGain};
+        chain.settings = block.chain;
         chain.left = buffer.getWritePointer(0, start);
         chain.right = buffer.getWritePointer(1, start);
         chain.lowLeft = lowLeft;

@@ -37,7 +37,6 @@ public:
 
     /** Whether the audio thread feeds the displays; true while an editor is open. [any thread] */
     void setDisplaysActive(bool active) noexcept { displaysActive.store(active, std::memory_order_relaxed); }
-    [[nodiscard]] bool areDisplaysActive() const noexcept { return displaysActive.load(std::memory_order_relaxed); }
 
     /** Designs `dest` as the left low cut of the current parameters, for its magnitude
         response. [message thread] */
@@ -51,9 +50,6 @@ public:
         double sampleRate;
     };
     [[nodiscard]] CrossoverDesign getCrossoverDesign() const;
-
-    [[nodiscard]] double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
-    [[nodiscard]] int getMidModeIndex() const noexcept { return midModeIndex.load(std::memory_order_relaxed); }
 
     const juce::StringArray slopeChoices{"12dB", "24dB", "36dB", "48dB"};
     const juce::StringArray midModeChoices{"Stereo", "Mid", "Left", "Right"};
@@ -115,9 +111,8 @@ private:
     // Per-block settings, read once from the parameters.
     struct BlockSettings
     {
-        bool width, cut, lowView, audition, displays;
-        int phase, mode;
-        float midGain, sideGain;
+        bool width, cut, lowView, displays;
+        StereoChain::Settings chain; // polarity, audition, mode and gains for the stereo chain
     } block{};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Sublane2AudioProcessor)
