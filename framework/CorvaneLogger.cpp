@@ -2,7 +2,10 @@
 
 #include "framework/Folders.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace corvane
 {
@@ -12,6 +15,19 @@ namespace
     {
         static juce::CriticalSection lock;
         return lock;
+    }
+
+    // The loggers of the live plug-in instances, oldest first.
+    struct LiveLoggers
+    {
+        std::mutex lock;
+        std::vector<CorvaneLogger*> loggers;
+    };
+
+    LiveLoggers& liveLoggers()
+    {
+        static LiveLoggers live;
+        return live;
     }
 } // namespace
 
@@ -41,5 +57,23 @@ void CorvaneLogger::logMessage(const juce::String& message)
         std::fwrite(utf8, 1, std::strlen(utf8), file);
         std::fclose(file);
     }
+}
+
+void CorvaneLogger::makeCurrent(CorvaneLogger& logger)
+{
+    auto& live = liveLoggers();
+    const std::scoped_lock sl(live.lock);
+    live.loggers.push_back(&logger);
+    juce::Logger::setCurrentLogger(&logger);
+}
+
+void CorvaneLogger::release(CorvaneLogger& logger)
+{
+    auto& live = liveLoggers();
+    const std::scoped_lock sl(live.lock);
+    live.loggers.erase(std::remove(live.loggers.begin(), live.loggers.end(), &logger), live.loggers.end());
+
+    if (juce::Logger::getCurrentLogger() == &logger)
+        juce::Logger::setCurrentLogger(live.loggers.empty() ? nullptr : live.loggers.back());
 }
 } // namespace corvane

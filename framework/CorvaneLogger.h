@@ -26,6 +26,14 @@ public:
 
     [[nodiscard]] const juce::File& getLogFile() const noexcept { return logFile; }
 
+    /** Makes `logger` JUCE's current logger, and remembers it among the live ones. */
+    static void makeCurrent(CorvaneLogger& logger);
+
+    /** Forgets `logger`, which is about to go. If it was JUCE's current logger, the most
+        recent live one takes its place, so the log keeps working while any instance of
+        the plug-in lives; a logger installed by someone else is left alone. */
+    static void release(CorvaneLogger& logger);
+
 private:
     juce::File logFile;
 

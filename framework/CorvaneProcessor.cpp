@@ -1,6 +1,7 @@
 #include "framework/CorvaneProcessor.h"
 
 #include "ProductInfo.h"
+#include "framework/FiniteNumber.h"
 #include "framework/Folders.h"
 #include "framework/Settings.h"
 #include "framework/StateBlock.h"
@@ -20,20 +21,20 @@ namespace
 
 CorvaneProcessor::CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater)
     : juce::AudioProcessor(buses), parameters(*this, nullptr), presetManager(*this, parameters, &toastManager, updater),
-      settings(Settings::makeOptions()), presetUpdater(updater)
+      settings(Folders::getSettingsFile(), Settings::makeOptions()), presetUpdater(updater)
 {
     presetManager.factoryFolder = Folders::getFactoryPresetFolder();
     presetManager.userFolder = Folders::getUserPresetFolder();
     presetManager.loadPresets();
     presetManager.followPresetPath({}); // the first entry
 
-    juce::Logger::setCurrentLogger(&logger);
+    CorvaneLogger::makeCurrent(logger);
 }
 
 CorvaneProcessor::~CorvaneProcessor()
 {
-    // One current logger per process: whichever instance goes first removes it.
-    juce::Logger::setCurrentLogger(nullptr);
+    // Every instance logs to the same file, so another live instance's logger takes over.
+    CorvaneLogger::release(logger);
 
     for (const auto& id : listenedParameterIds)
         parameters.removeParameterListener(id, this);
@@ -76,10 +77,14 @@ void CorvaneProcessor::getStateInformation(juce::MemoryBlock& destData)
         return;
 
     aboutToSaveState(false, false);
-    parameters.state.setProperty("version", product::version, nullptr);
-    parameters.state.setProperty("preset_path", presetManager.getCurrentPreset().path, nullptr);
 
-    if (auto xml = parameters.copyState().createXml())
+    // The bookkeeping goes on the copy being saved: the live tree is only ever changed
+    // under the parameter state's own lock, which preset saves copy it under.
+    auto state = parameters.copyState();
+    state.setProperty("version", product::version, nullptr);
+    state.setProperty("preset_path", presetManager.getCurrentPreset().path, nullptr);
+
+    if (auto xml = state.createXml())
         StateBlock::write(*xml, destData);
 
     stateSaved(false, false);
@@ -93,7 +98,7 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const auto xml = StateBlock::read(data, sizeInBytes);
 
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(getStateType().toString()))
         return;
 
     aboutToLoadState(false, false);
@@ -103,13 +108,29 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (presetUpdater != nullptr)
         presetUpdater->update(tree);
 
+    // Taken off before the tree goes live, so nothing writes the live tree afterwards.
+    const auto presetPath = tree["preset_path"].toString();
+    tree.removeProperty("preset_path", nullptr);
+    keepOnlyFiniteValues(tree);
     parameters.replaceState(tree);
 
     // The preset that was current when the state was saved becomes current again.
-    presetManager.followPresetPath(parameters.state["preset_path"].toString());
-    parameters.state.removeProperty("preset_path", nullptr);
+    presetManager.followPresetPath(presetPath);
 
     stateLoaded(false, false);
+}
+
+void CorvaneProcessor::keepOnlyFiniteValues(juce::ValueTree& state) const
+{
+    for (auto child : state)
+    {
+        if (!child.hasType("PARAM") || !child.hasProperty("value"))
+            continue;
+
+        const auto* value = parameters.getRawParameterValue(child["id"].toString());
+        if (value != nullptr && !readFiniteNumber(child["value"]))
+            child.setProperty("value", value->load(), nullptr);
+    }
 }
 
 //==============================================================================

@@ -75,6 +75,11 @@ public:
     };
     [[nodiscard]] ParameterTexts getParameterTexts(const juce::String& id) const;
 
+    /** Gives every "PARAM" child of an incoming state whose value is not a finite number
+        (NaN, infinity, an empty or non-numeric text) the parameter's current value, so a
+        damaged state or preset leaves that parameter as it was. [any thread] */
+    void keepOnlyFiniteValues(juce::ValueTree& state) const;
+
     /** The lock that keeps state restores, state saves and preset loads apart. */
     [[nodiscard]] juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 

@@ -1,28 +1,13 @@
 #include "framework/ParameterText.h"
 
-#include <cerrno>
+#include "framework/FiniteNumber.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace corvane
 {
 namespace
 {
-    // The whole text as a finite number, or nothing.
-    std::optional<double> readNumber(const juce::String& text)
-    {
-        if (text.isEmpty())
-            return {};
-
-        const auto utf8 = text.toStdString();
-        char* end = nullptr;
-        errno = 0;
-        const auto number = std::strtod(utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || errno != 0 || !std::isfinite(number))
-            return {};
-        return number;
-    }
-
     juce::String formatValue(float value)
     {
         return juce::String(value, value == std::round(value) ? 0 : 2);
@@ -47,7 +32,7 @@ ParameterText::Result ParameterText::parse(const CorvaneProcessor& processor, co
                 return {true, (float) i, {}};
 
         // The index itself, as hosts and states store it.
-        if (const auto number = readNumber(trimmed);
+        if (const auto number = readFiniteNumber(trimmed);
             number && *number == std::round(*number) && *number >= 0 && *number < texts.valueTexts.size())
             return {true, (float) *number, {}};
 
@@ -59,7 +44,7 @@ ParameterText::Result ParameterText::parse(const CorvaneProcessor& processor, co
     if (texts.unit.isNotEmpty() && digits.endsWithIgnoreCase(texts.unit))
         digits = digits.dropLastCharacters(texts.unit.length()).trimEnd();
 
-    const auto number = readNumber(digits);
+    const auto number = readFiniteNumber(digits);
     if (!number)
         return {false, 0.0f, "\"" + trimmed + "\" is not a number for " + id};
 

@@ -1,5 +1,6 @@
 #include "framework/PresetManager.h"
 
+#include "ProductInfo.h"
 #include "framework/CorvaneProcessor.h"
 #include "framework/ToastManager.h"
 
@@ -8,6 +9,18 @@ namespace corvane
 namespace
 {
     const juce::String initialPatchName = "Initial Patch";
+    const juce::String presetExtension = ".vpre";
+
+    // Only names ending in exactly ".vpre" are listed, so a file chosen without it, or
+    // with it in other letters, gets it.
+    juce::File withPresetExtension(const juce::File& file)
+    {
+        if (file.getFileName().endsWith(presetExtension))
+            return file;
+        if (file.hasFileExtension(presetExtension))
+            return file.withFileExtension(presetExtension);
+        return file.getSiblingFile(file.getFileName() + presetExtension);
+    }
 
     juce::Identifier folderType(const juce::String& name)
     {
@@ -78,7 +91,10 @@ PresetManager::PresetManager(CorvaneProcessor& owner, juce::AudioProcessorValueT
 {
 }
 
-PresetManager::~PresetManager() = default;
+PresetManager::~PresetManager()
+{
+    cancelPendingUpdate();
+}
 
 //==============================================================================
 void PresetManager::loadPresets()
@@ -217,7 +233,7 @@ void PresetManager::loadPreset(int presetIndex)
 
     apply(*xml);
 
-    listeners.call([&loaded](Listener& l) { l.presetLoaded(loaded); });
+    notifyListeners(Notification::loaded, loaded);
     processor.stateLoaded(true, isInitialPatch);
 }
 
@@ -233,11 +249,13 @@ void PresetManager::apply(juce::XmlElement& xml)
     if (presetUpdater != nullptr)
         presetUpdater->update(tree);
 
+    processor.keepOnlyFiniteValues(tree);
+
     // The values are applied under the state's own type: a live tree that took a foreign
     // root tag would make every state the host saves unreadable.
-    if (!tree.hasType(parameters.state.getType()))
+    if (!tree.hasType(CorvaneProcessor::getStateType()))
     {
-        juce::ValueTree retyped(parameters.state.getType());
+        juce::ValueTree retyped(CorvaneProcessor::getStateType());
         retyped.copyPropertiesAndChildrenFrom(tree, nullptr);
         tree = retyped;
     }
@@ -266,6 +284,7 @@ juce::String PresetManager::createPresetText(const juce::String& author, const j
         return {};
 
     xml->removeAttribute("preset_path");
+    xml->setAttribute("version", product::version); // a loaded old preset keeps its own until saved
     xml->setAttribute("author", author);
     xml->setAttribute("description", description);
     xml->setAttribute("categories", categories);
@@ -278,8 +297,10 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
     processor.aboutToSaveState(true, false);
     const auto text = createPresetText(author, description, categories);
 
-    fileChooser = std::make_unique<juce::FileChooser>("Choose the location to save...",
-                                                      juce::File(userFolder.getFullPathName() + "/" + name), "*.vpre");
+    // Linux file dialogs never add an extension, so the suggestion carries it.
+    const auto suggested = name.endsWith(presetExtension) ? name : name + presetExtension;
+    fileChooser = std::make_unique<juce::FileChooser>(
+        "Choose the location to save...", juce::File(userFolder.getFullPathName() + "/" + suggested), "*.vpre");
 
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                        juce::FileBrowserComponent::warnAboutOverwriting;
@@ -287,11 +308,12 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
                              { writePreset(chooser.getResult(), text); });
 }
 
-bool PresetManager::writePreset(const juce::File& file, const juce::String& text)
+bool PresetManager::writePreset(const juce::File& chosen, const juce::String& text)
 {
-    if (file.getFullPathName().isEmpty())
+    if (chosen.getFullPathName().isEmpty())
         return false;
 
+    const auto file = withPresetExtension(chosen);
     if (!file.replaceWithText(text))
     {
         showError("Couldn't save preset!");
@@ -301,12 +323,14 @@ bool PresetManager::writePreset(const juce::File& file, const juce::String& text
     loadPresets();
 
     Preset saved;
+    bool listed = false;
     {
         const juce::ScopedLock sl(lock);
         for (const auto& preset : presets)
             if (preset.path == file.getFullPathName())
             {
                 currentPreset = preset;
+                listed = true;
                 break;
             }
         saved = currentPreset;
@@ -315,17 +339,28 @@ bool PresetManager::writePreset(const juce::File& file, const juce::String& text
     processor.stateSaved(true, false);
     processor.updateHostDisplay();
 
+    // A file outside both preset folders is written but never listed: say so rather
+    // than announce a preset the user cannot find.
     if (toastManager != nullptr)
-        toastManager->show("Preset saved", 1, true);
+    {
+        if (listed)
+            toastManager->show("Preset saved", Toast::success, true);
+        else
+            toastManager->show("Preset written to " + file.getFullPathName() +
+                                   ", outside the preset folders, so it is not in the preset list",
+                               Toast::notice, true);
+    }
 
-    listeners.call([&saved](Listener& l) { l.presetSaved(saved); });
+    notifyListeners(Notification::saved, saved);
     return true;
 }
 
 void PresetManager::captureInitialState()
 {
     processor.aboutToSaveState(true, true);
-    auto xml = std::shared_ptr<juce::XmlElement>(parameters.copyState().createXml());
+    auto state = parameters.copyState();
+    state.setProperty("version", product::version, nullptr);
+    auto xml = std::shared_ptr<juce::XmlElement>(state.createXml());
     {
         const juce::ScopedLock sl(lock);
         initialState = std::move(xml);
@@ -428,5 +463,43 @@ void PresetManager::showError(const juce::String& message) const
         toastManager->show(message, 0, true);
     else
         juce::Logger::writeToLog("ERROR: " + message);
+}
+
+//==============================================================================
+void PresetManager::notifyListeners(Notification kind, const Preset& preset)
+{
+    // Listeners are components; a load on a host's thread reaches them on the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+        !juce::MessageManager::existsAndIsCurrentThread())
+    {
+        {
+            const juce::ScopedLock sl(pendingLock);
+            pendingNotifications.push_back({kind, preset});
+        }
+        triggerAsyncUpdate();
+        return;
+    }
+
+    callListeners(kind, preset);
+}
+
+void PresetManager::handleAsyncUpdate()
+{
+    std::vector<std::pair<Notification, Preset>> due;
+    {
+        const juce::ScopedLock sl(pendingLock);
+        due.swap(pendingNotifications);
+    }
+
+    for (const auto& [kind, preset] : due)
+        callListeners(kind, preset);
+}
+
+void PresetManager::callListeners(Notification kind, const Preset& preset)
+{
+    if (kind == Notification::saved)
+        listeners.call([&preset](Listener& l) { l.presetSaved(preset); });
+    else
+        listeners.call([&preset](Listener& l) { l.presetLoaded(preset); });
 }
 } // namespace corvane

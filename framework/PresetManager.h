@@ -6,6 +6,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace corvane
 {
@@ -23,9 +25,12 @@ class ToastManager;
     swaps them in. A preset is applied under the processor's state lock, so it never runs
     into a host's state restore. The audio thread never touches presets.
 */
-class PresetManager final
+class PresetManager final : private juce::AsyncUpdater
 {
 public:
+    /** Told of saves and loads, always on the message thread, with a copy of the preset
+        that was saved or loaded. A load on another thread (a host's program change) is
+        told shortly after, when the message thread gets to it. */
     struct Listener
     {
         virtual ~Listener() = default;
@@ -57,9 +62,9 @@ public:
     [[nodiscard]] juce::String createPresetText(const juce::String& author, const juce::String& description,
                                                 const juce::String& categories);
 
-    /** The completion of a save: writes the text to the file, rescans, makes the file
-        current, tells the host and the listeners. An empty path does nothing. Returns
-        whether the file was written. [message thread] */
+    /** The completion of a save: writes the text to the file (adding ".vpre" when the
+        name lacks it), rescans, makes the file current, tells the host and the listeners.
+        An empty path does nothing. Returns whether the file was written. [message thread] */
     bool writePreset(const juce::File& file, const juce::String& text);
 
     /** Keeps the current parameter state as the "Initial Patch". */
@@ -91,7 +96,16 @@ public:
     juce::File factoryFolder, userFolder;
 
 private:
+    enum class Notification
+    {
+        saved,
+        loaded
+    };
+
     juce::ValueTree scanFolder(const juce::File& folder, const juce::String& label);
+    void notifyListeners(Notification kind, const Preset& preset);
+    void callListeners(Notification kind, const Preset& preset);
+    void handleAsyncUpdate() override;
     void apply(juce::XmlElement& xml);
     void showError(const juce::String& message) const;
 
@@ -110,6 +124,9 @@ private:
 
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::ListenerList<Listener, juce::Array<Listener*, juce::CriticalSection>> listeners;
+
+    juce::CriticalSection pendingLock;
+    std::vector<std::pair<Notification, Preset>> pendingNotifications; // loads made off the message thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetManager)
 };

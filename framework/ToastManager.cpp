@@ -82,6 +82,14 @@ void ToastManager::resized()
         layoutToasts();
 }
 
+void ToastManager::parentHierarchyChanged()
+{
+    // A new editor may give the same bounds as the last one, and then no resize follows:
+    // toasts raised while no editor was open must appear all the same.
+    if (getParentComponent() != nullptr)
+        layoutToasts();
+}
+
 void ToastManager::changeListenerCallback(juce::ChangeBroadcaster* source)
 {
     for (int i = toasts.size(); --i >= 0;)

@@ -29,6 +29,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     void changeListenerCallback(juce::ChangeBroadcaster* source) override;
 
     juce::OwnedArray<Toast> toasts;

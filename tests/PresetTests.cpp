@@ -1,8 +1,11 @@
 #include "TestSupport.h"
+#include "framework/StateBlock.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <thread>
 
 using corvane::Preset;
@@ -338,13 +341,16 @@ TEST(PresetLibrary, SaveWritesTheFileFormatAndMakesTheFileCurrent)
     library.loadPreset(2);
     EXPECT_EQ(value(processor, "width"), 42.0f);
 
-    // Outside both folders: written and announced, but not listed and not current.
+    // Outside both folders: written, but not listed and not current, and not announced
+    // as a saved preset the user could find in the list.
     const auto outside = folders.root.getChildFile("elsewhere/Out.vpre");
     outside.getParentDirectory().createDirectory();
     ASSERT_TRUE(library.writePreset(outside, library.createPresetText("", "", "")));
     EXPECT_TRUE(outside.existsAsFile());
     EXPECT_EQ(library.getNumPresets(), 3);
     EXPECT_EQ(library.getCurrentPreset().name, "Wide Pads");
+    EXPECT_EQ(processor.toastManager.toasts.getLast()->kind, corvane::Toast::notice);
+    EXPECT_TRUE(processor.toastManager.toasts.getLast()->message.contains(outside.getFullPathName()));
 
     // A file that cannot be written: the list and the current preset stay.
     EXPECT_FALSE(library.writePreset(file.getChildFile("under a file.vpre"), "x"));
@@ -511,4 +517,197 @@ TEST(HostPrograms, HostThreadsReadProgramsWhileTheLibraryRescansAndSaves)
     host.join();
 
     EXPECT_EQ(library.getNumPresets(), 12);
+}
+
+TEST(PresetLibrary, ANameChosenWithoutTheExtensionIsSavedAsAListedPreset)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Any.vpre"));
+    Sublane2AudioProcessor processor;
+    auto& library = processor.presetManager;
+    ASSERT_TRUE(library.checkUserFolder());
+
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+    };
+    // What Linux file dialogs hand back when the user types a bare name.
+    const Case cases[] = {{"Wide Pads", "Wide Pads.vpre"},
+                          {"Loud.VPRE", "Loud.vpre"},
+                          {"Kick.v2", "Kick.v2.vpre"},
+                          {"Sub/Deep.vpre", "Sub/Deep.vpre"}};
+
+    for (const auto& c : cases)
+    {
+        folders.user().getChildFile(c.chosen).getParentDirectory().createDirectory();
+        ASSERT_TRUE(library.writePreset(folders.user().getChildFile(c.chosen), library.createPresetText("", "", "")));
+        const auto written = folders.user().getChildFile(c.written);
+        EXPECT_TRUE(written.existsAsFile()) << c.chosen;
+        EXPECT_EQ(library.getCurrentPreset().path, written.getFullPathName()) << c.chosen;
+        EXPECT_EQ(processor.toastManager.toasts.getLast()->message, "Preset saved") << c.chosen;
+    }
+    EXPECT_FALSE(folders.user().getChildFile("Wide Pads").exists());
+}
+
+TEST(PresetLibrary, SavedPresetsCarryTheCurrentVersionAfterAnOldOneWasLoaded)
+{
+    PresetFolders folders;
+    auto old = writePresetFile(folders.factory().getChildFile("Old.vpre"), {{"width", 25.0f}});
+    old.replaceWithText(old.loadFileAsString().replace("version=\"2.1.4\"", "version=\"1.0.0\""));
+
+    Sublane2AudioProcessor processor;
+    processor.presetManager.loadPreset(1);
+    ASSERT_EQ(value(processor, "width"), 25.0f);
+    EXPECT_EQ(processor.parameters.state["version"].toString(), "1.0.0");
+
+    const auto xml = juce::parseXML(processor.presetManager.createPresetText("", "", ""));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("version"), "2.1.4");
+}
+
+TEST(PresetLibrary, ListenersHearOfLoadsOnTheMessageThread)
+{
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("A.vpre"), {{"width", 11.0f}});
+    writePresetFile(folders.factory().getChildFile("B.vpre"), {{"width", 22.0f}});
+    Sublane2AudioProcessor processor;
+
+    struct ThreadListener final : PresetManager::Listener
+    {
+        void presetLoaded(const Preset& preset) override
+        {
+            const juce::ScopedLock sl(lock);
+            heard.add(preset.name + (juce::MessageManager::getInstance()->isThisTheMessageThread() ? "" : " off"));
+        }
+        juce::StringArray get() const
+        {
+            const juce::ScopedLock sl(lock);
+            return heard;
+        }
+        juce::CriticalSection lock;
+        juce::StringArray heard;
+    } listener;
+    processor.presetManager.addListener(&listener);
+
+    // A host's program changes on its own thread.
+    std::thread host([&] { processor.setCurrentProgram(1), processor.setCurrentProgram(2); });
+    host.join();
+    EXPECT_EQ(value(processor, "width"), 22.0f); // applied at once
+    EXPECT_TRUE(listener.get().isEmpty());       // told on the message thread
+
+    ASSERT_TRUE(testing_support::runMessageLoopUntil([&] { return listener.get().size() == 2; }));
+    EXPECT_EQ(listener.get(), juce::StringArray({"A", "B"}));
+
+    // On the message thread the listeners hear at once.
+    processor.setCurrentProgram(1);
+    EXPECT_EQ(listener.get(), juce::StringArray({"A", "B", "A"}));
+    processor.presetManager.removeListener(&listener);
+}
+
+TEST(PresetLibrary, ValuesThatAreNoFiniteNumberLeaveTheirParameterAsItWas)
+{
+    PresetFolders folders;
+    const char* const damaged[] = {"nan", "inf", "-inf", "", "wide", "-nan", "1e999"};
+
+    // The damaged "width" next to a good "frequency", as a state tree's XML.
+    auto treeText = [](const char* width)
+    {
+        return juce::String("<sublane2 version=\"2.1.4\" author=\"\" description=\"\" categories=\"\">"
+                            "<PARAM id=\"width\" value=\"") +
+               width + "\"/><PARAM id=\"frequency\" value=\"321\"/></sublane2>";
+    };
+    ASSERT_TRUE(folders.factory().createDirectory());
+    for (int i = 0; i < (int) std::size(damaged); ++i)
+        folders.factory().getChildFile("Damaged " + juce::String(i) + ".vpre").replaceWithText(treeText(damaged[i]));
+
+    using Path = std::function<void(Sublane2AudioProcessor&, int)>;
+    const std::pair<const char*, Path> paths[] = {
+        {"host state",
+         [&](Sublane2AudioProcessor& p, int i)
+         {
+             juce::MemoryBlock block;
+             corvane::StateBlock::write(*juce::parseXML(treeText(damaged[i])), block);
+             p.setStateInformation(block.getData(), (int) block.getSize());
+         }},
+        {"preset load", [](Sublane2AudioProcessor& p, int i) { p.presetManager.loadPreset(1 + i); }},
+        {"host program", [](Sublane2AudioProcessor& p, int i) { p.setCurrentProgram(1 + i); }},
+        {"preset file", [&](Sublane2AudioProcessor& p, int i)
+         { p.presetManager.loadPresetFile(folders.factory().getChildFile("Damaged " + juce::String(i) + ".vpre")); }},
+    };
+
+    for (const auto& [what, apply] : paths)
+        for (int i = 0; i < (int) std::size(damaged); ++i)
+        {
+            Sublane2AudioProcessor processor;
+            ASSERT_EQ(processor.getNumPrograms(), 1 + (int) std::size(damaged));
+            set(processor, "width", 37.0f);
+
+            apply(processor, i);
+
+            EXPECT_EQ(value(processor, "width"), 37.0f) << what << ": \"" << damaged[i] << "\"";
+            EXPECT_NEAR(value(processor, "frequency"), 321.0f, 0.01f) << what << ": \"" << damaged[i] << "\"";
+
+            // What is saved afterwards holds only numbers (a parameter at its default
+            // may be saved without a value).
+            juce::MemoryBlock saved;
+            processor.getStateInformation(saved);
+            const auto xml = corvane::StateBlock::read(saved.getData(), (int) saved.getSize());
+            ASSERT_NE(xml, nullptr);
+            for (const auto* param : xml->getChildIterator())
+                EXPECT_TRUE(std::isfinite(param->getDoubleAttribute("value", 0.0)))
+                    << what << ": " << param->getStringAttribute("id");
+        }
+}
+
+TEST(HostPrograms, HostStateCallsAndPresetCopiesRunTogether)
+{
+    // Host state saves and restores on one thread, preset loads and copies of the state
+    // on another, with no pause between calls. Any write to the live tree outside the
+    // parameter state's own lock meets a copy of it here; ThreadSanitizer sees most such
+    // runs, though JUCE's reference-counted names order the threads now and then, so
+    // State.SavesAndRestoresNeverWriteTheLiveTree checks the same rule on every run.
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("A.vpre"), {{"width", 5.0f}});
+    writePresetFile(folders.factory().getChildFile("B.vpre"), {{"width", 6.0f}});
+    Sublane2AudioProcessor processor;
+    processor.setCurrentProgram(1);
+
+    juce::MemoryBlock block;
+    processor.getStateInformation(block); // names "A.vpre" as the current preset
+
+    constexpr int rounds = 2000;
+    std::atomic<int> ready{0};
+    const auto startTogether = [&ready]
+    {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+            std::this_thread::yield();
+    };
+
+    std::thread host(
+        [&]
+        {
+            startTogether();
+            juce::MemoryBlock saved;
+            for (int i = 0; i < rounds; ++i)
+            {
+                processor.getStateInformation(saved);
+                processor.setStateInformation(block.getData(), (int) block.getSize());
+            }
+        });
+
+    startTogether();
+    int copies = 0;
+    for (int i = 0; i < rounds; ++i)
+    {
+        if (i % 64 == 0)
+            processor.presetManager.loadPreset(1 + (i / 64) % 2);
+        copies += processor.presetManager.createPresetText("", "", "").contains("<PARAM") ? 1 : 0;
+        processor.presetManager.captureInitialState();
+    }
+    host.join();
+
+    EXPECT_EQ(copies, rounds);
+    EXPECT_FALSE(processor.parameters.state.hasProperty("preset_path"));
 }

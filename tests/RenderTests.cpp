@@ -233,6 +233,11 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
         {{"--set", "slope=60dB", "-o", out, good.getFullPathName()}, 2, "\"60dB\" is not a value of slope"},
         {{"--set", "width", "-o", out, good.getFullPathName()}, 2, "--set takes ID=VALUE"},
+        {{"--set", "width=nan", "-o", out, good.getFullPathName()}, 2, "\"nan\" is not a number for width"},
+        {{"--set", "frequency=inf", "-o", out, good.getFullPathName()}, 2, "\"inf\" is not a number for frequency"},
+        {{"--set", "frequencycut=-inf Hz", "-o", out, good.getFullPathName()}, 2, "is not a number for frequencycut"},
+        {{"--set", "width=", "-o", out, good.getFullPathName()}, 2, "\"\" is not a number for width"},
+        {{"--set", "slope=nan", "-o", out, good.getFullPathName()}, 2, "\"nan\" is not a value of slope"},
         {{"-o", good.getFullPathName(), good.getFullPathName()}, 2, "is an input"},
         {{"-o", existing.getFullPathName(), good.getFullPathName()}, 2, "exists (use --overwrite"},
         {{"--block", "0", "-o", out, good.getFullPathName()}, 2, "--block takes"},
@@ -254,4 +259,27 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);
     EXPECT_EQ(read(existing).getNumSamples(), 1000);
+}
+
+TEST_F(RenderFixture, APresetFileWithAValueThatIsNoNumberKeepsThatParametersDefault)
+{
+    const auto in = noise(2, 20000);
+    const auto input = write("in.wav", in);
+    const auto preset = folder.getChildFile("damaged.vpre");
+    preset.replaceWithText("<sublane2 version=\"2.1.4\"><PARAM id=\"width\" value=\"nan\"/>"
+                           "<PARAM id=\"frequency\" value=\"321\"/><PARAM id=\"midmode\" value=\"1\"/>"
+                           "<PARAM id=\"width\" value=\"inf\"/></sublane2>");
+
+    const auto out = folder.getChildFile("out.wav");
+    const auto run =
+        render({"--preset", preset.getFullPathName(), "-o", out.getFullPathName(), input.getFullPathName()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    const auto expected = process(in,
+                                  [](Sublane2AudioProcessor& p)
+                                  {
+                                      set(p, "frequency", 321.0f);
+                                      set(p, "midmode", 1.0f);
+                                  });
+    EXPECT_TRUE(identical(read(out), expected));
 }

@@ -124,6 +124,7 @@ TEST(State, AFrozenBlockWrittenByHandKeepsLoading)
     block.append(text, sizeof(text)); // includes the trailing zero
 
     Sublane2AudioProcessor processor;
+    set(processor, "width", 30);
     processor.setStateInformation(block.getData(), (int) block.getSize());
     const auto values = valuesOf(processor);
     EXPECT_FLOAT_EQ(values.at("frequency"), 250.0f);
@@ -283,6 +284,9 @@ TEST(State, RandomAndMutatedBlocksNeverCrashOrLeaveTheRange)
     setNonDefaults(source);
     const auto good = savedState(source);
 
+    const auto goodText =
+        juce::String::fromUTF8(static_cast<const char*>(good.getData()) + 8, (int) good.getSize() - 9);
+
     Sublane2AudioProcessor target;
     juce::Random random(20261212);
 
@@ -304,8 +308,23 @@ TEST(State, RandomAndMutatedBlocksNeverCrashOrLeaveTheRange)
             for (int m = 0; m < mutations; ++m)
             {
                 const auto at = (size_t) random.nextInt((int) block.getSize());
-                switch (random.nextInt(3))
+                switch (random.nextInt(4))
                 {
+                    case 3:
+                    {
+                        // A value that is no finite number, as damaged projects hold them.
+                        const char* const damaged[] = {"nan", "inf", "-inf", "", "x", "NaN", "1e999"};
+                        auto text = goodText;
+                        const auto valueAt = text.indexOf(random.nextInt(juce::jmax(1, text.length())), "value=\"");
+                        if (valueAt >= 0)
+                        {
+                            const auto start = valueAt + 7;
+                            const auto end = text.indexOfChar(start, '"');
+                            text = text.replaceSection(start, juce::jmax(0, end - start), damaged[random.nextInt(7)]);
+                            block = rawBlock(text.toRawUTF8());
+                        }
+                        break;
+                    }
                     case 0:
                         block[at] = (char) random.nextInt(256);
                         break;
@@ -330,4 +349,43 @@ TEST(State, RandomAndMutatedBlocksNeverCrashOrLeaveTheRange)
             ASSERT_LE(value, p->getNormalisableRange().end) << id;
         }
     }
+}
+
+TEST(State, SavesAndRestoresNeverWriteTheLiveTree)
+{
+    // The live tree may be copied on other threads under the parameter state's own lock
+    // (a preset save, the initial state): nothing else may change it behind that lock.
+    struct Watcher final : juce::ValueTree::Listener
+    {
+        explicit Watcher(juce::ValueTree& t) : tree(t) { tree.addListener(this); }
+        ~Watcher() override { tree.removeListener(this); }
+        void valueTreePropertyChanged(juce::ValueTree& changed, const juce::Identifier& property) override
+        {
+            if (changed == tree)
+                writes.add(property.toString());
+        }
+        juce::ValueTree& tree;
+        juce::StringArray writes;
+    };
+
+    Sublane2AudioProcessor processor;
+    setNonDefaults(processor);
+    Watcher watcher(processor.parameters.state);
+
+    const auto saved = savedState(processor);
+    const auto xml = corvane::StateBlock::read(saved.getData(), (int) saved.getSize());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->hasAttribute("preset_path"));
+    EXPECT_EQ(xml->getStringAttribute("version"), "2.1.4");
+
+    const auto withPath = blockFor("<sublane2 version=\"1.0.0\" preset_path=\"/somewhere/A.vpre\">"
+                                   "<PARAM id=\"width\" value=\"20\"/></sublane2>");
+    processor.setStateInformation(withPath.getData(), (int) withPath.getSize());
+    EXPECT_FLOAT_EQ(processor.parameters.getRawParameterValue("width")->load(), 20.0f);
+    EXPECT_FALSE(processor.parameters.state.hasProperty("preset_path"));
+
+    juce::ignoreUnused(savedState(processor), processor.presetManager.createPresetText("a", "b", "c"));
+    processor.presetManager.captureInitialState();
+
+    EXPECT_TRUE(watcher.writes.isEmpty()) << watcher.writes.joinIntoString(", ");
 }

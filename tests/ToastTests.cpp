@@ -117,6 +117,30 @@ TEST(Toasts, WaitWithoutAnEditorAndAppearWithTheNextOne)
     editor.parent.removeChildComponent(&manager);
 }
 
+TEST(Toasts, RaisedBetweenTwoEditorsOfTheSameSizeTheyAppearInTheSecond)
+{
+    ToastManager manager;
+    CapturingLogger log;
+    {
+        Editor first;
+        first.add(manager);
+        first.parent.removeChildComponent(&manager);
+    }
+
+    // Raised while no editor is open; the next editor gives the manager the very bounds
+    // it had, so no resize follows.
+    manager.show("Preset saved", Toast::success, true);
+    Editor second;
+    second.add(manager);
+
+    EXPECT_TRUE(manager.isVisible());
+    ASSERT_EQ(manager.toasts.size(), 1);
+    EXPECT_EQ(manager.toasts[0]->getParentComponent(), &manager);
+    EXPECT_TRUE(manager.toasts[0]->isVisible());
+    EXPECT_EQ(manager.toasts[0]->getBounds(), juce::Rectangle<int>(10, 20, 632, 50));
+    second.parent.removeChildComponent(&manager);
+}
+
 TEST(Toasts, ShowFromOtherThreadsLogsAtOnceAndAddsOnTheMessageThread)
 {
     Editor editor;

@@ -12,8 +12,9 @@ packages=(
 )
 
 if [[ "${1:-}" == "--tests" ]]; then
-    # clang 22 brings RealtimeSanitizer, which proves the audio callback never blocks.
-    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev)
+    # clang 22 brings RealtimeSanitizer, which proves the audio callback never blocks;
+    # llvm-22 has the symbolizer its sanitizer reports need to name functions.
+    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev llvm-22)
 fi
 
 missing=()
