@@ -46,6 +46,10 @@ Sublane2AudioProcessor::Sublane2AudioProcessor() : corvane::CorvaneProcessor(mak
     createStateTree();
     completeServices();
     pushAllParametersToListener();
+
+    // Some hosts send blocks before prepareToPlay; until then the chain runs at the feeds'
+    // default rate.
+    prepareChain(44100.0, defaultBlockSize);
 }
 
 Sublane2AudioProcessor::~Sublane2AudioProcessor() = default;
@@ -73,11 +77,16 @@ void Sublane2AudioProcessor::designCrossoverSection(Biquad& section, int index, 
 
 void Sublane2AudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    currentSampleRate = sampleRate;
-
     goniometerFeed.prepare(sampleRate);
     correlationFeed.prepare(sampleRate);
     analyserFeed.prepare(sampleRate);
+
+    prepareChain(sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void Sublane2AudioProcessor::prepareChain(double sampleRate, int maximumBlockSize)
+{
+    currentSampleRate = sampleRate;
 
     appliedCutoff = raw.frequencyCut->load();
     for (auto& lowCut : lowCutFilters)
@@ -94,7 +103,7 @@ void Sublane2AudioProcessor::prepareToPlay(double sampleRate, int maximumExpecte
     midModeIndex = juce::roundToInt(parameters.getRawParameterValue(ParameterIds::midMode)->load());
 
     // Hosts may send longer blocks than announced; those are processed in pieces of this size.
-    lowBand.setSize(2, juce::jmax(1, maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : 512));
+    lowBand.setSize(2, maximumBlockSize > 0 ? maximumBlockSize : defaultBlockSize);
     lowBand.clear();
 }
 
@@ -180,6 +189,7 @@ void Sublane2AudioProcessor::processAudioBlock(juce::AudioBuffer<float>& buffer,
                    width * midGain};
 
     const auto chunkLength = lowBand.getNumSamples();
+    jassert(chunkLength > 0); // sized from construction on
     for (int start = 0; start < buffer.getNumSamples(); start += chunkLength)
         processChunk(buffer, start, juce::jmin(chunkLength, buffer.getNumSamples() - start));
 }
@@ -253,7 +263,10 @@ void Sublane2AudioProcessor::writeFeeds(const juce::AudioBuffer<float>& buffer, 
 void Sublane2AudioProcessor::designLowCut(ButterworthFilter& dest) const
 {
     dest.setup(highPass, false, currentSampleRate.load(), raw.frequencyCut->load(), butterworthQ, 0.0);
-    dest.rebuild(juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load())) + 1, false);
+
+    // Sections take the sample rate only when they are built, and a rebuild to the same
+    // count keeps them, so they are always built anew.
+    dest.rebuild(juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load())) + 1, true);
 }
 
 Sublane2AudioProcessor::CrossoverDesign Sublane2AudioProcessor::getCrossoverDesign() const

@@ -38,8 +38,8 @@ public:
     /** Whether the audio thread feeds the displays; true while an editor is open. [any thread] */
     void setDisplaysActive(bool active) noexcept { displaysActive.store(active, std::memory_order_relaxed); }
 
-    /** Designs `dest` as the left low cut of the current parameters, for its magnitude
-        response. [message thread] */
+    /** Designs `dest` as the left low cut of the current parameters and sample rate, with
+        the coefficients the audio path runs, for its magnitude response. [message thread] */
     void designLowCut(ButterworthFilter& dest) const;
 
     /** The crossover's stage-1 sections as the audio path uses them for the current
@@ -78,7 +78,11 @@ private:
         numCrossoverSections
     };
 
+    static constexpr int defaultBlockSize = 512;
+
     static void designCrossoverSection(Biquad& section, int index, double frequency, double sampleRate) noexcept;
+    /** Designs the filters for a rate and sizes the low-band buffer. [audio stopped] */
+    void prepareChain(double sampleRate, int maximumBlockSize);
     void applyFilterParameters() noexcept;
     void updateStereoLanes() noexcept;
     void processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
@@ -100,7 +104,7 @@ private:
     // The values the audio thread's filters were last designed for.
     float appliedCrossoverFrequency = 0.0f, appliedCutoff = 0.0f;
 
-    juce::AudioBuffer<float> lowBand; // the low band for the meters, sized in prepareToPlay
+    juce::AudioBuffer<float> lowBand; // the low band for the meters, sized before any block
 
     struct Parameters
     {

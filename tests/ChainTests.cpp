@@ -4,6 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -18,7 +26,7 @@ double dB(double x)
 // A processor at 48 kHz with parameters set as a host would.
 struct Chain
 {
-    explicit Chain(std::initializer_list<std::pair<const char*, float>> settings, int channels = 2)
+    explicit Chain(std::initializer_list<std::pair<const char*, float>> settings, int channels = 2, bool prepare = true)
     {
         if (channels == 1)
         {
@@ -29,7 +37,8 @@ struct Chain
         }
         for (const auto& [id, value] : settings)
             set(id, value);
-        processor.prepareToPlay(sampleRate, blockSize);
+        if (prepare)
+            processor.prepareToPlay(sampleRate, blockSize);
     }
 
     void set(const char* id, float value)
@@ -282,109 +291,501 @@ TEST(Chain, BlockSizeAndOverlongBlocksDoNotChangeTheResult)
     }
 }
 
-TEST(Chain, MatchesThePlainPerSampleForm)
+namespace
 {
-    // The chain written out sample by sample with the sections one by one, as a reference
-    // for the vectorised path, for every mode and polarity and both uses of the crossover.
+// The chain written out sample by sample with the sections one by one: the reference for
+// the vectorised path. It follows the processor's parameters as the chain's own rules
+// say: a change reaches the filters at the next block, keeping their memory, except that
+// a new slope starts from fresh sections; everything else is read once per block.
+class PlainChain
+{
+public:
+    explicit PlainChain(Sublane2AudioProcessor& p) : processor(p)
+    {
+        for (auto& filter : cut)
+        {
+            filter.setup(highPass, false, sampleRate, value("frequencycut"), 0.707, 0.0);
+            filter.rebuild(juce::roundToInt(value("slope")) + 1, true);
+        }
+        for (int i = 0; i < 8; ++i)
+        {
+            crossover[i].type = (i % 4) < 2 ? lowPass : highPass;
+            crossover[i].sampleRate = sampleRate;
+            crossover[i].q = 0.70710678;
+            crossover[i].gain = 0.0;
+        }
+        moveCrossover();
+    }
+
+    /** After the host has changed a parameter. */
+    void changed(std::string_view id)
+    {
+        if (id == "slope")
+            for (auto& filter : cut)
+                filter.rebuild(juce::roundToInt(value("slope")) + 1, false);
+        else if (id == "frequencycut")
+            for (auto& filter : cut)
+            {
+                filter.frequency = value("frequencycut");
+                filter.updateFrequency();
+            }
+        else if (id == "frequency")
+            moveCrossover();
+    }
+
+    void beginBlock()
+    {
+        cutOn = value("enablecut") >= 0.5f;
+        widthOn = value("enablewidth") >= 0.5f;
+        lowView = value("viewmode") >= 0.5f;
+        audition = value("audition") >= 0.5f;
+        phase = juce::roundToInt(value("phase"));
+        mode = juce::roundToInt(value("midmode"));
+        w = value("width") / 100.0f;
+        g = 1.0f / std::max(2.0f, 1.0f + w);
+        s = w * g;
+    }
+
+    /** The output pair and the pair the goniometer and correlation feeds receive. */
+    struct Frame
+    {
+        float left, right, viewLeft, viewRight;
+    };
+
+    Frame process(float L, float R)
+    {
+        if (cutOn && !audition)
+        {
+            L = (float) cut[0].processSample(L);
+            R = (float) cut[1].processSample(R);
+        }
+
+        Frame f{L, R, L, R};
+        if (widthOn || lowView)
+        {
+            auto lowL = crossover[1].process(crossover[0].process(L));
+            auto highL = crossover[3].process(crossover[2].process(L));
+            auto lowR = crossover[5].process(crossover[4].process(R));
+            auto highR = crossover[7].process(crossover[6].process(R));
+
+            if (widthOn)
+            {
+                if (phase == 1 || phase == 3)
+                    lowL = -lowL;
+                if (phase == 2 || phase == 3)
+                    lowR = -lowR;
+                const auto fl = (float) lowL, fr = (float) lowR;
+                const auto m = (fl + fr) * g, d = (fr - fl) * s;
+                const float outs[4][2] = {{m - d, m + d}, {(fl + fr) * 0.5f, (fl + fr) * 0.5f}, {fl, fl}, {fr, fr}};
+                if (audition)
+                    highL = highR = 0.0;
+                f = {(float) (highL + outs[mode][0]), (float) (highR + outs[mode][1]), outs[mode][0], outs[mode][1]};
+            }
+            else
+            {
+                f.viewLeft = (float) lowL; // the meters see the bands, the audio passes
+                f.viewRight = (float) lowR;
+            }
+        }
+
+        if (!lowView)
+            f.viewLeft = f.left, f.viewRight = f.right;
+        return f;
+    }
+
+private:
+    float value(const char* id) const { return processor.parameters.getRawParameterValue(id)->load(); }
+
+    void moveCrossover()
+    {
+        for (auto& section : crossover)
+        {
+            section.frequency = value("frequency");
+            section.calculateCoefficients();
+        }
+    }
+
+    Sublane2AudioProcessor& processor;
+    ButterworthFilter cut[2];
+    Biquad crossover[8];
+    bool cutOn = false, widthOn = false, lowView = false, audition = false;
+    int phase = 0, mode = 0;
+    float w = 0, g = 0, s = 0;
+};
+
+// The displays' feeds written by hand from the plain form's pairs, to compare with the
+// processor's own.
+struct Feeds
+{
+    Feeds()
+    {
+        goniometer.prepare(sampleRate);
+        correlation.prepare(sampleRate);
+        analyser.prepare(sampleRate);
+    }
+
+    GoniometerFeed goniometer;
+    CorrelationFeed correlation;
+    AnalyserFeed analyser;
+};
+
+void expectSameFeeds(Sublane2AudioProcessor& processor, Feeds& expected)
+{
+    juce::Array<juce::Point<float>> points, expectedPoints;
+    int writeIndex = -1, expectedWriteIndex = -2;
+    processor.goniometerFeed.copyScaledPoints(points, writeIndex);
+    expected.goniometer.copyScaledPoints(expectedPoints, expectedWriteIndex);
+    EXPECT_EQ(writeIndex, expectedWriteIndex);
+    EXPECT_TRUE(points == expectedPoints) << "goniometer points";
+    EXPECT_EQ(processor.goniometerFeed.getPeak(), expected.goniometer.getPeak());
+    EXPECT_EQ(processor.correlationFeed.getCorrelation(), expected.correlation.getCorrelation());
+
+    auto& analyser = processor.analyserFeed;
+    EXPECT_EQ(analyser.getFifoFill(), expected.analyser.getFifoFill());
+    ASSERT_EQ(analyser.isBlockReady(), expected.analyser.isBlockReady());
+    if (analyser.isBlockReady())
+    {
+        EXPECT_EQ(std::memcmp(analyser.getBlock(), expected.analyser.getBlock(), sizeof(float) * 2 * 2048), 0);
+    }
+}
+} // namespace
+
+TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
+{
+    // Every mode and polarity, both uses of the crossover, and parameters changed by the
+    // host between blocks. With the displays on, the goniometer and correlation feeds
+    // must receive the output in the "Full" view, and in the "Low" view the low band after
+    // polarity and mode on the width path or the plain bands where only the meters split.
+    struct Change
+    {
+        int block;
+        const char* id;
+        float value;
+    };
     struct Case
     {
         int slope, mode, phase;
         bool cut, width, audition, lowView;
+        std::vector<Change> changes;
     };
     const Case cases[] = {
-        {3, 0, 1, true, true, false, false}, {0, 0, 0, true, true, false, true},   {1, 1, 2, true, true, false, false},
-        {2, 2, 3, true, true, false, false}, {3, 3, 0, false, true, false, false}, {1, 0, 3, true, true, true, false},
-        {2, 1, 1, false, true, true, true},  {3, 0, 2, true, false, false, true},  {0, 0, 0, true, false, false, false},
+        {3, 0, 1, true, true, false, false, {}},
+        {0, 0, 0, true, true, false, true, {}},
+        {1, 1, 2, true, true, false, false, {}},
+        {2, 2, 3, true, true, false, false, {}},
+        {3, 3, 0, false, true, false, false, {}},
+        {1, 0, 3, true, true, true, false, {}},
+        {2, 1, 1, false, true, true, true, {}},
+        {3, 0, 2, true, false, false, true, {}},
+        {0, 0, 0, true, false, false, false, {}},
+        // A new slope clears the low cut's memory on both channels.
+        {1, 0, 0, true, true, false, false, {{8, "slope", 3}, {16, "slope", 0}}},
+        {2, 0, 0, true, false, false, true, {{5, "slope", 1}, {11, "slope", 2}}},
+        // New frequencies keep every filter's memory.
+        {2, 1, 2, true, true, false, false, {{5, "frequencycut", 150}, {12, "frequencycut", 30}}},
+        {3, 0, 1, true, true, false, true, {{6, "frequency", 120}, {14, "frequency", 900}}},
+        {1, 0, 0, true, false, false, true, {{4, "frequency", 1500}, {9, "frequencycut", 400}}},
+        // Mode, polarity and width from the next block on.
+        {1,
+         0,
+         0,
+         true,
+         true,
+         false,
+         true,
+         {{3, "midmode", 1},
+          {3, "phase", 1},
+          {7, "midmode", 2},
+          {9, "phase", 3},
+          {11, "width", 20},
+          {13, "midmode", 3},
+          {17, "phase", 2},
+          {20, "midmode", 0}}},
+        // Switches and views; the slope moves while the low cut is off.
+        {0,
+         0,
+         3,
+         false,
+         false,
+         false,
+         false,
+         {{3, "slope", 2},
+          {4, "viewmode", 1},
+          {6, "enablecut", 1},
+          {8, "enablewidth", 1},
+          {12, "viewmode", 0},
+          {15, "audition", 1},
+          {18, "enablecut", 0},
+          {18, "audition", 0},
+          {21, "enablewidth", 0},
+          {21, "viewmode", 1}}},
     };
 
     const auto in = noise(2, 12000, 5);
+    const auto numBlocks = in.getNumSamples() / blockSize;
     const auto wideKernel = StereoChain::isWideKernelEnabled();
+    const struct RestoreKernel
+    {
+        bool wide;
+        ~RestoreKernel() { StereoChain::setWideKernelEnabled(wide); }
+    } restore{wideKernel};
 
     // Both kernels where the processor has AVX, else the one it has.
     for (const auto& c : cases)
         for (const auto wide : {false, wideKernel})
-        {
-            StereoChain::setWideKernelEnabled(wide);
-            SCOPED_TRACE(testing::Message() << "AVX " << wide << " slope " << c.slope << " mode " << c.mode << " phase "
-                                            << c.phase << " cut " << c.cut << " width " << c.width << " audition "
-                                            << c.audition << " low view " << c.lowView);
-            Chain chain({{"enablecut", c.cut},
-                         {"slope", (float) c.slope},
-                         {"frequencycut", 60},
-                         {"frequency", 300},
-                         {"width", 70},
-                         {"midmode", (float) c.mode},
-                         {"phase", (float) c.phase},
-                         {"enablewidth", c.width},
-                         {"audition", c.audition},
-                         {"viewmode", c.lowView}});
-            const auto out = chain.run(in);
-
-            // The parameters hold what their normalised values give back, not exactly what was set.
-            auto value = [&](const char* id) { return chain.processor.parameters.getRawParameterValue(id)->load(); };
-            const double cutoff = value("frequencycut"), crossover = value("frequency");
-
-            ButterworthFilter cut[2];
-            Biquad x[8];
-            for (auto& filter : cut)
+            for (const auto displays : {false, true})
             {
-                filter.setup(highPass, false, sampleRate, cutoff, 0.707, 0.0);
-                filter.rebuild(c.slope + 1, true);
-            }
-            for (int i = 0; i < 8; ++i)
-            {
-                x[i].type = (i % 4) < 2 ? lowPass : highPass;
-                x[i].frequency = crossover;
-                x[i].sampleRate = sampleRate;
-                x[i].q = 0.70710678;
-                x[i].gain = 0.0;
-                x[i].calculateCoefficients();
-            }
+                StereoChain::setWideKernelEnabled(wide);
+                testing::Message what;
+                what << "AVX " << wide << " displays " << displays << " slope " << c.slope << " mode " << c.mode
+                     << " phase " << c.phase << " cut " << c.cut << " width " << c.width << " audition " << c.audition
+                     << " low view " << c.lowView << " changes " << c.changes.size();
+                SCOPED_TRACE(what);
 
-            const float w = value("width") / 100.0f, g = 1.0f / std::max(2.0f, 1.0f + w), s = w * g;
-            for (int n = 0; n < in.getNumSamples(); ++n)
-            {
-                auto L = in.getSample(0, n), R = in.getSample(1, n);
-                if (c.cut && !c.audition)
+                Chain chain({{"enablecut", c.cut},
+                             {"slope", (float) c.slope},
+                             {"frequencycut", 60},
+                             {"frequency", 300},
+                             {"width", 70},
+                             {"midmode", (float) c.mode},
+                             {"phase", (float) c.phase},
+                             {"enablewidth", c.width},
+                             {"audition", c.audition},
+                             {"viewmode", c.lowView}});
+                chain.processor.setDisplaysActive(displays);
+                PlainChain plain(chain.processor);
+                Feeds expectedFeeds;
+
+                auto out = in;
+                juce::MidiBuffer midi;
+                std::vector<float> viewLeft(blockSize), viewRight(blockSize), outLeft(blockSize);
+
+                for (int block = 0; block < numBlocks; ++block)
                 {
-                    L = (float) cut[0].processSample(L);
-                    R = (float) cut[1].processSample(R);
-                }
+                    for (const auto& change : c.changes)
+                        if (change.block == block)
+                        {
+                            chain.set(change.id, change.value);
+                            plain.changed(change.id);
+                        }
 
-                auto expectedL = L, expectedR = R;
-                if (c.width || c.lowView)
-                {
-                    auto lowL = x[1].process(x[0].process(L)), highL = x[3].process(x[2].process(L));
-                    auto lowR = x[5].process(x[4].process(R)), highR = x[7].process(x[6].process(R));
+                    const auto start = block * blockSize;
+                    juce::AudioBuffer<float> view(out.getArrayOfWritePointers(), 2, start, blockSize);
+                    chain.processor.processBlock(view, midi);
 
-                    if (c.width)
+                    plain.beginBlock();
+                    for (int i = 0; i < blockSize; ++i)
                     {
-                        if (c.phase == 1 || c.phase == 3)
-                            lowL = -lowL;
-                        if (c.phase == 2 || c.phase == 3)
-                            lowR = -lowR;
-                        const auto fl = (float) lowL, fr = (float) lowR;
-                        const auto m = (fl + fr) * g, d = (fr - fl) * s;
-                        const float outs[4][2] = {
-                            {m - d, m + d}, {(fl + fr) * 0.5f, (fl + fr) * 0.5f}, {fl, fl}, {fr, fr}};
-                        if (c.audition)
-                            highL = highR = 0.0;
-                        expectedL = (float) (highL + outs[c.mode][0]);
-                        expectedR = (float) (highR + outs[c.mode][1]);
+                        const auto n = start + i;
+                        const auto f = plain.process(in.getSample(0, n), in.getSample(1, n));
+                        ASSERT_EQ(out.getSample(0, n), f.left) << n;
+                        ASSERT_EQ(out.getSample(1, n), f.right) << n;
+                        viewLeft[(size_t) i] = f.viewLeft;
+                        viewRight[(size_t) i] = f.viewRight;
+                        outLeft[(size_t) i] = f.left;
                     }
+
+                    if (displays)
+                    {
+                        expectedFeeds.analyser.write(outLeft.data(), blockSize);
+                        expectedFeeds.goniometer.write(viewLeft.data(), viewRight.data(), blockSize);
+                        expectedFeeds.correlation.write(viewLeft.data(), viewRight.data(), blockSize);
+                    }
+                    SCOPED_TRACE(testing::Message() << "feeds after block " << block);
+                    ASSERT_NO_FATAL_FAILURE(expectSameFeeds(chain.processor, expectedFeeds));
+                    if (testing::Test::HasNonfatalFailure())
+                        break;
                 }
-
-                ASSERT_EQ(out.getSample(0, n), expectedL) << n;
-                ASSERT_EQ(out.getSample(1, n), expectedR) << n;
             }
-        }
-
-    StereoChain::setWideKernelEnabled(wideKernel);
 }
 
-TEST(Chain, NoLatencyNoTail)
+TEST(Chain, DisplayLowCutIsTheAudioPathsAtTheCurrentRate)
 {
-    Chain chain({});
-    EXPECT_EQ(chain.processor.getLatencySamples(), 0);
-    EXPECT_EQ(chain.processor.getTailLengthSeconds(), 0.0);
+    // At any rate a digital Butterworth high-pass of order N made by the bilinear transform
+    // has |H(f)|² = 1 / (1 + (tan(π fc / fs) / tan(π f / fs))^(2N)): -3.01 dB at the cutoff. The design is checked at the running rate from its coefficients alone, and
+    // an impulse through it must give the processor's output bit for bit.
+    auto magnitude = [](const ButterworthFilter& filter, double hz, double rate)
+    {
+        const auto z = std::polar(1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate); // z^-1
+        std::complex<double> h = 1.0;
+        for (int k = 0; k < filter.getNumSections(); ++k)
+        {
+            const auto& b = filter.getSection(k);
+            h *= (b.b0 + b.b1 * z + b.b2 * z * z) / (1.0 + b.a1 * z + b.a2 * z * z);
+        }
+        return std::abs(h);
+    };
+
+    for (int slope = 0; slope < 4; ++slope)
+    {
+        Chain chain({{"enablecut", 1}, {"enablewidth", 0}, {"slope", (float) slope}, {"frequencycut", 150}});
+        const double cutoff = chain.processor.parameters.getRawParameterValue("frequencycut")->load();
+        const auto n = slope + 1;
+        ButterworthFilter reused;
+
+        // Neither rate is the filters' initial 44.1 kHz; the second reuses a design made at the first.
+        for (const auto rate : {96000.0, 22050.0})
+        {
+            chain.processor.prepareToPlay(rate, blockSize);
+            ButterworthFilter fresh;
+
+            juce::AudioBuffer<float> impulse(2, blockSize);
+            impulse.clear();
+            impulse.setSample(0, 0, 1.0f);
+            impulse.setSample(1, 0, 1.0f);
+            const auto out = chain.run(impulse);
+
+            for (auto* design : {&fresh, &reused})
+            {
+                SCOPED_TRACE(testing::Message() << "slope " << slope << ", " << rate << " Hz, "
+                                                << (design == &fresh ? "fresh" : "reused") << " design");
+                chain.processor.designLowCut(*design);
+                ASSERT_EQ(design->getNumSections(), n);
+
+                for (const auto hz : {cutoff, cutoff / 2.0, cutoff * 2.0, 5000.0})
+                {
+                    const auto ratio = std::tan(juce::MathConstants<double>::pi * cutoff / rate) /
+                                       std::tan(juce::MathConstants<double>::pi * hz / rate);
+                    const auto expected = -10.0 * std::log10(1.0 + std::pow(ratio, 4.0 * n));
+                    EXPECT_NEAR(dB(magnitude(*design, hz, rate)), expected, 1e-3) << hz << " Hz";
+                }
+                EXPECT_NEAR(dB(design->getMagnitude(cutoff)), -3.0103, 1e-3);
+
+                // The sections as the audio thread runs them, from cleared memory.
+                std::vector<Biquad> sections;
+                for (int k = 0; k < n; ++k)
+                {
+                    sections.push_back(design->getSection(k));
+                    sections.back().reset();
+                }
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    double y = impulse.getSample(0, i);
+                    for (auto& section : sections)
+                        y = section.process(y);
+                    ASSERT_EQ(out.getSample(0, i), (float) y) << i;
+                    ASSERT_EQ(out.getSample(1, i), (float) y) << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(Chain, BlocksBeforePrepareToPlayPassOrAreProcessed)
+{
+    // A host may send a block before preparing the processor. The block must come back, as
+    // it went in or processed as at the default 44.1 kHz, and nothing may be allocated (the
+    // real-time test checks that). It runs in a child process so that a block that never
+    // returns fails the test instead of stalling it.
+    constexpr int length = 1500; // longer than the default piece
+    for (const auto channels : {2, 1})
+    {
+        SCOPED_TRACE(testing::Message() << channels << " channels");
+        const std::initializer_list<std::pair<const char*, float>> settings = {
+            {"enablecut", 1}, {"slope", 3}, {"frequencycut", 500}, {"viewmode", 1}, {"width", 30}, {"phase", 1}};
+        const auto in = noise(channels, length, 6);
+
+        Chain prepared(settings, channels);
+        prepared.processor.prepareToPlay(44100.0, 512);
+        const auto processed = prepared.run(in, length);
+
+        Chain unprepared(settings, channels, false);
+        unprepared.processor.setDisplaysActive(true);
+
+        // The child processes into memory the parent reads afterwards.
+        const auto bytes = sizeof(float) * (size_t) (channels * length);
+        auto* shared =
+            static_cast<float*>(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(shared, MAP_FAILED);
+        float* channelData[2] = {shared, shared + length};
+        for (int c = 0; c < channels; ++c)
+            std::memcpy(channelData[c], in.getReadPointer(c), sizeof(float) * (size_t) length);
+
+        const auto pid = fork();
+        if (pid == 0)
+        {
+            alarm(30); // far beyond a block's work; ends a child caught in a loop
+            juce::AudioBuffer<float> block(channelData, channels, length);
+            juce::MidiBuffer midi;
+            unprepared.processor.processBlock(block, midi);
+            _exit(0);
+        }
+        ASSERT_GT(pid, 0);
+
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? "processBlock never returned"
+                                                                   : "the child failed");
+
+        juce::AudioBuffer<float> out(channelData, channels, length);
+        for (int c = 0; c < channels; ++c)
+            for (int n = 0; n < length; ++n)
+                ASSERT_TRUE(std::isfinite(out.getSample(c, n))) << c << ", " << n;
+        EXPECT_TRUE(identical(out, in) || identical(out, processed));
+        EXPECT_FALSE(identical(in, processed)); // the two outcomes are told apart
+
+        munmap(shared, bytes);
+    }
+}
+
+TEST(Chain, OutputRespondsAtTheFirstSample)
+{
+    // An impulse at n = 0 must come out at n = 0 with the first coefficient of each filter
+    // on its way: the chain adds no latency, as the processor reports. A section's first
+    // coefficient is (1 - cos w) / 2 / (1 + α) for a low-pass and (1 + cos w) / 2 / (1 + α)
+    // for a high-pass, with w = 2π f / fs and α = sin w / (2 Q).
+    auto firstCoefficient = [](bool high, double hz, double q)
+    {
+        const auto w = 2.0 * juce::MathConstants<double>::pi * hz / sampleRate;
+        return (high ? 1.0 + std::cos(w) : 1.0 - std::cos(w)) / 2.0 / (1.0 + std::sin(w) / (2.0 * q));
+    };
+    auto butterworthQ = [](int k, int n)
+    { return 1.0 / (2.0 * std::cos((2.0 * k - 1.0) * juce::MathConstants<double>::pi / (4.0 * n))); };
+
+    struct Case
+    {
+        const char* what;
+        bool cut, width, audition;
+    };
+    const Case cases[] = {
+        {"low cut alone", true, false, false},
+        {"low cut and both bands", true, true, false},
+        {"low band alone", false, true, true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Chain chain({{"enablecut", c.cut},
+                     {"slope", 2},
+                     {"frequencycut", 400},
+                     {"enablewidth", c.width},
+                     {"audition", c.audition},
+                     {"frequency", 1000}});
+        const double cutoff = chain.processor.parameters.getRawParameterValue("frequencycut")->load();
+        const double crossover = chain.processor.parameters.getRawParameterValue("frequency")->load();
+
+        double expected = 1.0;
+        if (c.cut)
+            for (int k = 1; k <= 3; ++k)
+                expected *= firstCoefficient(true, cutoff, butterworthQ(k, 3));
+        if (c.width)
+        {
+            // "Stereo" at full width gives each side its own low band.
+            const auto low = std::pow(firstCoefficient(false, crossover, butterworthQ(1, 1)), 2.0);
+            const auto high = std::pow(firstCoefficient(true, crossover, butterworthQ(1, 1)), 2.0);
+            expected *= c.audition ? low : low + high;
+        }
+
+        juce::AudioBuffer<float> impulse(2, blockSize);
+        impulse.clear();
+        impulse.setSample(0, 0, 1.0f);
+        impulse.setSample(1, 0, 1.0f);
+        const auto out = chain.run(impulse);
+
+        EXPECT_EQ(chain.processor.getLatencySamples(), 0);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR(out.getSample(channel, 0), expected, 1e-6 * expected) << channel;
+    }
 }
