@@ -15,8 +15,29 @@ namespace corvane
 class CorvaneLookAndFeel : public orvo::OrvoLibLookAndFeel
 {
 public:
+    /** The component property (true) by which the editor shell marks itself; combo-box menus
+        open inside the nearest component that carries it, so they stay in the plug-in window. */
+    static constexpr const char* editorProperty = "corvane_editor";
+
     CorvaneLookAndFeel();
     ~CorvaneLookAndFeel() override;
+
+    void drawTreeviewPlusMinusBox(juce::Graphics& g, const juce::Rectangle<float>& area, juce::Colour backgroundColour,
+                                  bool isOpen, bool isMouseOver) override;
+    int getTreeViewIndentSize(juce::TreeView& tree) override;
+
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu(juce::ComboBox& box, juce::Label& label) override;
+
+    void drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float position, float minPosition,
+                          float maxPosition, juce::Slider::SliderStyle style, juce::Slider& slider) override;
+    void drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float position, float startAngle,
+                          float endAngle, juce::Slider& slider) override;
+    int getSliderThumbRadius(juce::Slider& slider) override;
+    juce::Slider::SliderLayout getSliderLayout(juce::Slider& slider) override;
+
+    /** A linear-slider thumb in area; side is -1 for the minimum thumb, +1 for the maximum
+        thumb of a two-value slider and 0 for the single thumb. */
+    void drawThumb(juce::Graphics& g, juce::Slider& slider, juce::Rectangle<float> area, int side) const;
 
     /** Makes the built-in theme of that name (case-sensitive: "Default", "Light", "Neon")
         the current one and writes every theme colour and derived colour. Any other name
@@ -37,6 +58,7 @@ public:
 
 private:
     void writeDerivedColours();
+    void drawVelocitySlider(juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CorvaneLookAndFeel)
 };

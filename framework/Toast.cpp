@@ -1,5 +1,7 @@
 #include "framework/Toast.h"
 
+#include "uilib/OrvoLibLookAndFeel.h"
+
 namespace corvane
 {
 Toast::Toast(const juce::String& text, int toastKind, bool canDismiss)
@@ -13,9 +15,13 @@ void Toast::paint(juce::Graphics& g)
     g.setColour(findColour(barColourId));
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
 
-    // A plain font takes the look-and-feel's typeface, the interface's one.
+    // The interface's font at height 16, taken from the look-and-feel rather than through
+    // JUCE's typeface cache, which may hold another face for a plain font.
     g.setColour(findColour(textColourId));
-    g.setFont(juce::Font(16.0f));
+    if (auto* lookAndFeel = dynamic_cast<orvo::OrvoLibLookAndFeel*>(&getLookAndFeel()))
+        g.setFont(lookAndFeel->getThemeFont(10.0f));
+    else
+        g.setFont(juce::Font(16.0f));
     g.drawText(message, juce::Rectangle<int>(5, 5, juce::jmax(0, getWidth() - 10), juce::jmax(0, getHeight() - 10)),
                juce::Justification::topLeft, true);
 

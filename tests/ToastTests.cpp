@@ -166,3 +166,100 @@ TEST(Toasts, ShowFromOtherThreadsLogsAtOnceAndAddsOnTheMessageThread)
     EXPECT_TRUE(manager.isVisible());
     EXPECT_EQ(manager.toasts[99]->getY(), 20 + 60 * 99);
 }
+
+TEST(Toasts, EachKindDrawsInItsThemesColourWithWhiteTextAndDismiss)
+{
+    // Bar colours come from the theme's own keys: warning, accent and panel.
+    struct Kind
+    {
+        int kind;
+        const char* themeKey;
+    };
+    const Kind kinds[] = {
+        {Toast::error, "theme.warning"}, {Toast::success, "theme.primary"}, {Toast::notice, "background.panel"}};
+
+    // Text pixels: the white of the text, where glyphs cover them fully.
+    auto countText = [](const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                count += image.getPixelAt(x, y).getARGB() == 0xFFFFFFFF ? 1 : 0;
+        return count;
+    };
+    auto onlyBar = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour bar)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt(x, y).getARGB() != bar.getARGB())
+                    return false;
+        return true;
+    };
+
+    for (const auto* theme : {"Default", "Light", "Neon"})
+        for (const auto& kind : kinds)
+            for (const auto dismissable : {true, false})
+            {
+                SCOPED_TRACE(testing::Message() << theme << ", kind " << kind.kind << ", dismissable " << dismissable);
+                Editor editor;
+                editor.lookAndFeel.loadTheme(theme);
+                ToastManager manager;
+                editor.add(manager);
+                CapturingLogger log;
+                manager.show("Preset saved", kind.kind, dismissable);
+
+                auto& toast = *manager.toasts[0];
+                const auto w = toast.getWidth(), h = toast.getHeight();
+                const auto image = toast.createComponentSnapshot(toast.getLocalBounds());
+                const auto bar = editor.lookAndFeel.getThemeColour(kind.themeKey);
+
+                // The bar, away from the texts; its rounded corners leave the very corner empty.
+                EXPECT_EQ(image.getPixelAt(w / 2, h - 4).getARGB(), bar.getARGB());
+                EXPECT_EQ(image.getPixelAt(2, h / 2).getARGB(), bar.getARGB());
+                EXPECT_LT(image.getPixelAt(0, 0).getAlpha(), 0x80);
+                EXPECT_LT(image.getPixelAt(w - 1, h - 1).getAlpha(), 0x80);
+
+                // The message at the top left, "DISMISS" centred in its 60-pixel box.
+                EXPECT_GT(countText(image, {5, 5, 100, 18}), 10);
+                EXPECT_TRUE(onlyBar(image, {5, 30, w - 80, h - 30}, bar));
+                if (dismissable)
+                    EXPECT_GT(countText(image, {w - 70, h / 2 - 8, 60, 16}), 10);
+                else
+                    EXPECT_TRUE(onlyBar(image, {w - 75, 6, 70, h - 12}, bar));
+                EXPECT_TRUE(onlyBar(image, {w - 9, 6, 4, h - 12}, bar));
+
+                editor.parent.removeChildComponent(&manager);
+            }
+}
+
+TEST(Toasts, ALongMessageEndsInAnEllipsisWithinItsArea)
+{
+    // The message is cut with an ellipsis at the right edge of (5, 5, W - 10, H - 10):
+    // three dots on the baseline, and no text at all beyond the area.
+    Editor editor;
+    ToastManager manager;
+    editor.add(manager);
+    CapturingLogger log;
+    manager.show(juce::String::repeatedString("Wide Pads ", 20), Toast::notice, false);
+    auto& toast = *manager.toasts[0];
+    const auto image = toast.createComponentSnapshot(toast.getLocalBounds());
+    const auto w = toast.getWidth();
+
+    auto whiteRows = [&](int x0, int x1)
+    {
+        juce::SparseSet<int> rows;
+        for (int y = 0; y < toast.getHeight(); ++y)
+            for (int x = x0; x < x1; ++x)
+                if (image.getPixelAt(x, y).getBrightness() > 0.8f)
+                    rows.addRange({y, y + 1});
+        return rows;
+    };
+
+    EXPECT_TRUE(whiteRows(w - 5, w).isEmpty());
+    // Letters fill the line's height; the dots at its end sit low, in a few rows only.
+    const auto letters = whiteRows(5, 200), dots = whiteRows(w - 16, w - 5);
+    ASSERT_FALSE(dots.isEmpty());
+    EXPECT_GE(letters.getTotalRange().getLength(), 8);
+    EXPECT_LE(dots.getTotalRange().getLength(), 4);
+    EXPECT_GE(dots.getTotalRange().getStart(), letters.getTotalRange().getEnd() - 5);
+}

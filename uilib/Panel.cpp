@@ -38,6 +38,17 @@ void Panel::paint(juce::Graphics& g)
     g.fillRect(margin, separatorY, getWidth() - 2 * margin, 1);
 }
 
+// The cached image holds the separator's colour, which neither change repaints by itself.
+void Panel::enablementChanged()
+{
+    repaint();
+}
+
+void Panel::colourChanged()
+{
+    repaint();
+}
+
 void Panel::resized()
 {
     titleLabel.setBounds(margin, 10, getWidth() - margin, 30);

@@ -31,6 +31,8 @@ public:
     void componentNameChanged(juce::Component& component) override;
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void enablementChanged() override;
+    void colourChanged() override;
 
     juce::Label titleLabel;
     int margin = 20;

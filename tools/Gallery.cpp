@@ -1,0 +1,544 @@
+// sublane2-gallery OUTPUT_FOLDER
+//
+// Writes PNG pictures of every widget of the interface, in each theme, in the states that
+// change its drawing, at scale 1 and 2, named "<widget>-<state>-<theme>@<scale>x.png".
+// The pictures are drawn by JUCE's software renderer. Hovered pictures need the real mouse
+// over a window, so they are made only where there is a display (run under xvfb-run).
+#include "CorvaneBinary.h"
+#include "OrvoBinary.h"
+#include "framework/CorvaneLookAndFeel.h"
+#include "framework/ModalWindow.h"
+#include "framework/ParameterLabelSlider.h"
+#include "framework/ToastManager.h"
+#include "plugin/Sublane2AudioProcessor.h"
+#include "tools/DesktopSupport.h"
+#include "uilib/BetterTextButton.h"
+#include "uilib/ColourIds.h"
+#include "uilib/IconButton.h"
+#include "uilib/Panel.h"
+#include "uilib/ParameterChoiceButtons.h"
+#include "uilib/TooltipPanel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+namespace
+{
+const char* const themes[] = {"Default", "Light", "Neon"};
+
+/** The look-and-feel's popup-menu drawing: the kinds of item a menu has. */
+class MenuPicture final : public juce::Component
+{
+public:
+    MenuPicture()
+    {
+        items = {{"Factory Preset", false, true, false, false, false},
+                 {"Highlighted", false, true, true, false, false},
+                 {"Ticked", false, true, false, true, false},
+                 {"", true, true, false, false, false},
+                 {"User", false, true, false, false, true},
+                 {"Inactive", false, false, false, false, false}};
+        int height = 2 * border;
+        for (const auto& item : items)
+            height += itemHeight(item);
+        setSize(180, height);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        auto& lookAndFeel = getLookAndFeel();
+        lookAndFeel.drawPopupMenuBackground(g, getWidth(), getHeight());
+        int y = border;
+        for (const auto& item : items)
+        {
+            const juce::Rectangle<int> area(border, y, getWidth() - 2 * border, itemHeight(item));
+            juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(area.getPosition());
+            lookAndFeel.drawPopupMenuItem(g, area.withZeroOrigin(), item.separator, item.active, item.highlighted,
+                                          item.ticked, item.subMenu, item.text, {}, nullptr, nullptr);
+            y += area.getHeight();
+        }
+    }
+
+private:
+    struct Item
+    {
+        juce::String text;
+        bool separator, active, highlighted, ticked, subMenu;
+    };
+
+    int itemHeight(const Item& item) const
+    {
+        int width = 0, height = 0;
+        getLookAndFeel().getIdealPopupMenuItemSize(item.text, item.separator, -1, width, height);
+        return height;
+    }
+
+    static constexpr int border = 5;
+    std::vector<Item> items;
+};
+
+/** Window parts and the tree view's open and closed marks, drawn by the look-and-feel. */
+class PartsPicture final : public juce::Component
+{
+public:
+    PartsPicture() { setSize(200, 60); }
+
+    void paint(juce::Graphics& g) override
+    {
+        auto& lookAndFeel = getLookAndFeel();
+        g.fillAll(findColour(orvo::panelColourId));
+        lookAndFeel.drawTreeviewPlusMinusBox(g, {10.0f, 20.0f, 20.0f, 20.0f}, {}, false, false);
+        lookAndFeel.drawTreeviewPlusMinusBox(g, {40.0f, 20.0f, 20.0f, 20.0f}, {}, true, false);
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(80, 20);
+            lookAndFeel.drawCornerResizer(g, 20, 20, false, false);
+            g.setOrigin(30, 0);
+            lookAndFeel.drawCornerResizer(g, 20, 20, true, false);
+        }
+        juce::Graphics::ScopedSaveState state(g);
+        g.setOrigin(140, 10);
+        lookAndFeel.drawResizableFrame(g, 50, 40, {});
+    }
+};
+
+/** A folder tree as the preset browser shows one. */
+class TreeItem final : public juce::TreeViewItem
+{
+public:
+    TreeItem(juce::String itemName, bool folder) : name(std::move(itemName)), isFolder(folder) {}
+
+    bool mightContainSubItems() override { return isFolder; }
+    int getItemHeight() const override { return 22; }
+
+    void paintItem(juce::Graphics& g, int width, int height) override
+    {
+        if (isSelected())
+            g.fillAll(getOwnerView()->findColour(orvo::primaryColourId));
+        g.setColour(getOwnerView()->findColour(orvo::textColourId));
+        g.setFont(juce::Font(15.0f));
+        g.drawText(name, 4, 0, width - 4, height, juce::Justification::centredLeft, true);
+    }
+
+private:
+    juce::String name;
+    bool isFolder;
+};
+
+class Gallery
+{
+public:
+    Gallery(juce::File outputFolder, bool withDisplay) : folder(std::move(outputFolder)), display(withDisplay) {}
+
+    void run()
+    {
+        for (const auto* theme : themes)
+        {
+            corvane::CorvaneLookAndFeel lookAndFeel;
+            lookAndFeel.loadTheme(theme);
+            juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+            themeName = juce::String(theme).toLowerCase();
+
+            drawWidgets();
+
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        }
+        std::cout << written << " pictures in " << folder.getFullPathName() << "\n";
+    }
+
+private:
+    void drawWidgets()
+    {
+        Sublane2AudioProcessor processor;
+        auto& state = processor.parameters;
+
+        // Panels
+        {
+            orvo::Panel panel;
+            panel.setName("Low Width");
+            panel.setSize(430, 160);
+            write(panel, "panel", "named");
+            panel.setEnabled(false);
+            write(panel, "panel", "named-disabled");
+            panel.setEnabled(true);
+            panel.setName({});
+            write(panel, "panel", "unnamed");
+
+            orvo::TooltipPanel tooltips;
+            tooltips.setSize(652, 30);
+            tooltips.tooltipLabel.setText("Crossover Frequency: The crossover frequency for the low width band",
+                                          juce::dontSendNotification);
+            write(tooltips, "tooltip-panel", "text");
+        }
+
+        // Buttons
+        {
+            orvo::BetterTextButton button;
+            button.setButtonText("Audition");
+            button.setSize(90, 24);
+            writeStates(button, "text-button", true);
+
+            orvo::IconButton icon(CorvaneBinary::poweroff_svg, (size_t) CorvaneBinary::poweroff_svgSize);
+            icon.setSize(30, 30);
+            writeStates(icon, "icon-button", true);
+
+            writeIconStrip();
+
+            orvo::ParameterChoiceButtons slope("slope", state, processor.slopeChoices);
+            slope.setSize(240, 22);
+            writeEnabledStates(slope, "choice-row", "horizontal");
+            orvo::ParameterChoiceButtons mode("midmode", state, processor.midModeChoices);
+            mode.setSize(79, 80);
+            writeEnabledStates(mode, "choice-row", "vertical");
+        }
+
+        // Knobs and linear sliders
+        {
+            corvane::ParameterLabelSlider knob("Frequency", "frequency", state);
+            knob.makeTextBoxEditable();
+            knob.setSize(60, 95);
+            for (const auto& [position, value] : {std::pair{"min", 0.0}, {"mid", 0.5}, {"max", 1.0}})
+            {
+                knob.slider.setValue(knob.slider.proportionOfLengthToValue(value), juce::sendNotificationSync);
+                writeEnabledStates(knob, "knob", position);
+            }
+            knob.slider.setValue(knob.slider.proportionOfLengthToValue(0.6), juce::sendNotificationSync);
+            writeHovered(knob, "knob", "hovered", {30, 33});
+
+            struct Linear
+            {
+                const char* name;
+                juce::Slider::SliderStyle style;
+                int width, height;
+            };
+            for (const auto& linear : {Linear{"horizontal", juce::Slider::LinearHorizontal, 200, 30},
+                                       Linear{"vertical", juce::Slider::LinearVertical, 30, 160},
+                                       Linear{"two-value", juce::Slider::TwoValueHorizontal, 200, 30}})
+            {
+                juce::Slider slider(linear.style, juce::Slider::NoTextBox);
+                slider.setRange(0.0, 1.0);
+                if (linear.style == juce::Slider::TwoValueHorizontal)
+                    slider.setMinAndMaxValues(0.25, 0.7, juce::dontSendNotification);
+                else
+                    slider.setValue(0.6, juce::dontSendNotification);
+                slider.setSize(linear.width, linear.height);
+                writeEnabledStates(slider, "linear-slider", linear.name);
+            }
+
+            // Thumbs without arrows, as a theme whose dot matches its knob draws them.
+            juce::Slider plain(juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
+            plain.setRange(0.0, 1.0);
+            plain.setMinAndMaxValues(0.25, 0.7, juce::dontSendNotification);
+            plain.setColour(orvo::sliderDotColourId, plain.findColour(orvo::sliderKnobColourId));
+            plain.setSize(200, 30);
+            write(plain, "linear-slider", "two-value-without-arrows");
+        }
+
+        // Combo box, label, text editor, scroll bars
+        {
+            juce::ComboBox box;
+            box.addItemList({"Default", "Light", "Neon"}, 1);
+            box.setSelectedId(1, juce::dontSendNotification);
+            box.setSize(150, 24);
+            writeEnabledStates(box, "combo-box", "closed");
+
+            MenuPicture menu;
+            write(menu, "popup-menu", "items");
+
+            juce::Label label({}, "Crossover");
+            label.setSize(120, 24);
+            writeEnabledStates(label, "label", "default-font");
+            label.setFont(juce::Font(19.0f));
+            label.setSize(160, 34);
+            write(label, "label", "height-19");
+
+            juce::TextEditor editor;
+            editor.setText("Wide Pads");
+            editor.setSize(180, 26);
+            writeEnabledStates(editor, "text-editor", "unfocused");
+            writeFocused(editor, "text-editor", "focused");
+
+            juce::ScrollBar vertical(true), horizontal(false);
+            for (auto* bar : {&vertical, &horizontal})
+            {
+                bar->setRangeLimits(0.0, 100.0);
+                bar->setCurrentRange(20.0, 30.0);
+                bar->setAutoHide(false);
+            }
+            vertical.setSize(12, 160);
+            horizontal.setSize(160, 12);
+            write(vertical, "scroll-bar", "vertical");
+            write(horizontal, "scroll-bar", "horizontal");
+
+            PartsPicture parts;
+            write(parts, "window-parts", "tree-marks-resizer-frame");
+
+            juce::TreeView tree;
+            TreeItem root("Presets", true);
+            auto* factory = new TreeItem("Factory", true);
+            auto* user = new TreeItem("User", true);
+            root.addSubItem(factory);
+            root.addSubItem(user);
+            factory->addSubItem(new TreeItem("Basics", true));
+            factory->addSubItem(new TreeItem("Mastering", true));
+            user->addSubItem(new TreeItem("Mine", true));
+            tree.setRootItem(&root);
+            tree.setRootItemVisible(false);
+            root.setOpen(true);
+            factory->setOpen(true);
+            factory->setSelected(true, true);
+            tree.setSize(200, 120);
+            settle([] { return true; }); // the tree lays out its rows asynchronously
+            write(tree, "tree-view", "folders");
+            tree.setRootItem(nullptr);
+        }
+
+        // Modal window and toasts, at the editor's size
+        {
+            corvane::ModalWindow modal;
+            modal.setSize(652, 503);
+            modal.contentBounds = {176, 150, 300, 200};
+            modal.panel.setName("Modal Window");
+            modal.panel.setBounds(modal.contentBounds);
+            writeOver(modal, "modal-window", "open");
+
+            corvane::ToastManager toasts;
+            toasts.show("Invalid preset index: 42", 0, true);
+            toasts.show("Preset saved", 1, true);
+            toasts.show("A notice long enough to be cut short with an ellipsis at the right end of its bar, where the "
+                        "dismiss button sits, because it never wraps onto a second line",
+                        2, true);
+            juce::Component editor;
+            editor.setSize(652, 503);
+            editor.addChildComponent(toasts);
+            toasts.setBounds(editor.getLocalBounds());
+            writeOver(editor, "toasts", "error-success-notice");
+        }
+    }
+
+    /** Every CorvaneBinary icon on a button, off and on. */
+    void writeIconStrip()
+    {
+        struct Strip final : juce::Component
+        {
+            juce::OwnedArray<orvo::IconButton> buttons;
+        } strip;
+
+        for (int i = 0; i < CorvaneBinary::namedResourceListSize; ++i)
+        {
+            const auto* name = CorvaneBinary::namedResourceList[i];
+            if (!juce::String(CorvaneBinary::originalFilenames[i]).endsWith(".svg"))
+                continue;
+            int size = 0;
+            const auto* data = CorvaneBinary::getNamedResource(name, size);
+            for (const auto on : {false, true})
+            {
+                auto* button = strip.buttons.add(new orvo::IconButton(data, (size_t) size));
+                button->setToggleState(on, juce::dontSendNotification);
+                strip.addAndMakeVisible(button);
+                button->setBounds((strip.buttons.size() - 1) / 2 * 34, on ? 34 : 0, 30, 30);
+            }
+        }
+        strip.setSize(strip.buttons.size() / 2 * 34, 64);
+        write(strip, "icon-button", "all-icons");
+    }
+
+    /** Off and on, each enabled and disabled, and hovered. */
+    void writeStates(juce::Button& button, const juce::String& widget, bool hover)
+    {
+        for (const auto on : {false, true})
+        {
+            button.setToggleState(on, juce::dontSendNotification);
+            writeEnabledStates(button, widget, on ? "on" : "off");
+            if (hover)
+                writeHovered(button, widget, on ? "on-hovered" : "off-hovered", button.getLocalBounds().getCentre());
+        }
+        button.setToggleState(false, juce::dontSendNotification);
+    }
+
+    void writeEnabledStates(juce::Component& component, const juce::String& widget, const juce::String& state)
+    {
+        write(component, widget, state);
+        component.setEnabled(false);
+        write(component, widget, state + "-disabled");
+        component.setEnabled(true);
+    }
+
+    /** With the real mouse over `point` of the component, in a window on the desktop. */
+    void writeHovered(juce::Component& component, const juce::String& widget, const juce::String& state,
+                      juce::Point<int> point)
+    {
+        if (!display)
+            return;
+
+        showInWindow(component,
+                     [&](juce::Component& window)
+                     {
+                         // The events the display would send for the main mouse, handed to the
+                         // window's peer as JUCE's own event loop does.
+                         auto move = [&](juce::Point<float> position)
+                         {
+                             window.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                                                position, {}, juce::MouseInputSource::defaultPressure,
+                                                                juce::MouseInputSource::defaultOrientation,
+                                                                juce::Time::currentTimeMillis());
+                         };
+                         move(window.getLocalPoint(&component, point).toFloat());
+                         settle([&] { return component.isMouseOverOrDragging(true); });
+                         write(component, widget, state);
+                         move({-50.0f, -50.0f});
+                         settle([&] { return !component.isMouseOverOrDragging(true); });
+                     });
+    }
+
+    /** With the keyboard focus, in a window on the desktop. */
+    void writeFocused(juce::Component& component, const juce::String& widget, const juce::String& state)
+    {
+        if (!display)
+            return;
+
+        showInWindow(component,
+                     [&](juce::Component&)
+                     {
+                         component.grabKeyboardFocus();
+                         settle([&] { return component.hasKeyboardFocus(true); });
+                         write(component, widget, state);
+                     });
+    }
+
+    /** Runs `inWindow` while the component sits in a window on the desktop, then takes it
+        out again. */
+    void showInWindow(juce::Component& component, const std::function<void(juce::Component& window)>& inWindow)
+    {
+        desktop_support::ignoreXErrorsAsJuceDoes();
+        // The display's own pointer is parked away from the window, so that it sends nothing.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({1250.0f, 1000.0f});
+        juce::Component window;
+        window.setOpaque(true);
+        window.setBounds(100, 100, component.getWidth() + 40, component.getHeight() + 40);
+        window.addAndMakeVisible(component);
+        component.setTopLeftPosition(20, 20);
+        window.addToDesktop(0);
+        window.setVisible(true);
+        settle([&] { return window.isShowing() && window.getPeer() != nullptr; });
+        inWindow(window);
+        window.removeChildComponent(&component);
+        component.setTopLeftPosition(0, 0);
+    }
+
+    /** Runs the message loop until `done`, at most a second, then a little longer so that
+        repaints and timers settle. */
+    template <typename Condition> static void settle(Condition done)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 1000;
+        while (!done() && juce::Time::getMillisecondCounter() < end)
+            runMessages();
+        for (const auto until = juce::Time::getMillisecondCounter() + 50; juce::Time::getMillisecondCounter() < until;)
+            runMessages();
+    }
+
+    static void runMessages()
+    {
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+
+    /** Widgets that cover an editor: drawn over the page colour. */
+    void writeOver(juce::Component& component, const juce::String& widget, const juce::String& state)
+    {
+        struct Page final : juce::Component
+        {
+            void paint(juce::Graphics& g) override { g.fillAll(findColour(orvo::backgroundColourId)); }
+        } background;
+        background.setSize(component.getWidth(), component.getHeight());
+        background.addAndMakeVisible(component);
+        write(background, widget, state);
+        background.removeChildComponent(&component);
+    }
+
+    void write(juce::Component& component, const juce::String& widget, const juce::String& state)
+    {
+        for (const auto scale : {1, 2})
+        {
+            const auto image = snapshot(component, scale);
+            const auto file =
+                folder.getChildFile(widget + "-" + state + "-" + themeName + "@" + juce::String(scale) + "x.png");
+            file.deleteFile();
+            juce::FileOutputStream stream(file);
+            if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, stream))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                std::exit(1);
+            }
+            ++written;
+        }
+    }
+
+    static juce::Image snapshot(juce::Component& component, int scale)
+    {
+        // A widget stands on the panel colour, as in the editor, with a small margin.
+        constexpr int border = 6;
+        const auto bounds = component.getLocalBounds();
+        juce::Image image(juce::Image::ARGB, (bounds.getWidth() + 2 * border) * scale,
+                          (bounds.getHeight() + 2 * border) * scale, true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale((float) scale));
+        g.fillAll(component.findColour(orvo::panelColourId));
+        g.setOrigin(border, border);
+        component.paintEntireComponent(g, true);
+        return image;
+    }
+
+    juce::File folder;
+    bool display;
+    juce::String themeName;
+    int written = 0;
+};
+
+/** The gallery never touches the user's presets, settings or log: the processor it makes
+    for its parameters gets a home of its own. */
+juce::File makeTemporaryHome()
+{
+    const auto root =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-gallery", "", false);
+    root.getChildFile("home").createDirectory();
+    root.getChildFile("system").createDirectory();
+    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_CONFIG_HOME", root.getChildFile("home/.config").getFullPathName().toRawUTF8(), 1);
+    setenv("XDG_DATA_HOME", root.getChildFile("home/.local/share").getFullPathName().toRawUTF8(), 1);
+    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
+    return root;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: sublane2-gallery OUTPUT_FOLDER\n";
+        return 2;
+    }
+
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    if (!output.createDirectory())
+    {
+        std::cerr << "cannot create " << output.getFullPathName() << "\n";
+        return 1;
+    }
+
+    const auto home = makeTemporaryHome();
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto display = std::getenv("DISPLAY") != nullptr &&
+                             juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+        if (!display)
+            std::cout << "no display: hovered and focused pictures are left out (run under xvfb-run)\n";
+        Gallery(output, display).run();
+    }
+    home.deleteRecursively();
+    return 0;
+}
