@@ -82,6 +82,13 @@ void paint(benchmark::State& state)
 
     Fixture fixture;
     auto component = fixture.make(widget);
+
+    // Painted as the editor paints it, as a child: JUCE serves a component's cached image
+    // only to its parent's paint.
+    juce::Component parent;
+    parent.setSize(component->getWidth(), component->getHeight());
+    parent.addAndMakeVisible(*component);
+
     juce::Image image(juce::Image::ARGB, component->getWidth() * scale, component->getHeight() * scale, true,
                       juce::SoftwareImageType());
 
@@ -89,7 +96,7 @@ void paint(benchmark::State& state)
     {
         juce::Graphics g(image);
         g.addTransform(juce::AffineTransform::scale((float) scale));
-        component->paintEntireComponent(g, false);
+        parent.paintEntireComponent(g, false);
     };
     paintOnce(); // fills the caches, and lets the typeface load before timing
 
@@ -100,6 +107,7 @@ void paint(benchmark::State& state)
         paintOnce();
         benchmark::DoNotOptimize(image.getPixelAt(0, 0));
     }
+    parent.removeChildComponent(component.get());
 }
 
 /** The processor the widgets bind to writes no file of the user's: it gets a home of its own. */

@@ -1,21 +1,23 @@
 #include "framework/FiniteNumber.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace corvane
 {
 std::optional<double> readFiniteNumber(const juce::String& text)
 {
+    // from_chars reads the same text in every locale: hosts often set one whose decimal
+    // mark is a comma, while states and presets always carry a point.
     const auto utf8 = text.trim().toStdString();
-    if (utf8.empty())
-        return {};
+    const auto* first = utf8.data();
+    const auto* const last = first + utf8.size();
+    if (first != last && *first == '+')
+        ++first;
 
-    char* end = nullptr;
-    errno = 0;
-    const auto number = std::strtod(utf8.c_str(), &end);
-    if (end != utf8.c_str() + utf8.size() || errno != 0 || !std::isfinite(number))
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (first == last || error != std::errc() || end != last || !std::isfinite(number))
         return {};
     return number;
 }

@@ -297,10 +297,8 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
     processor.aboutToSaveState(true, false);
     const auto text = createPresetText(author, description, categories);
 
-    // Linux file dialogs never add an extension, so the suggestion carries it.
-    const auto suggested = name.endsWith(presetExtension) ? name : name + presetExtension;
-    fileChooser = std::make_unique<juce::FileChooser>(
-        "Choose the location to save...", juce::File(userFolder.getFullPathName() + "/" + suggested), "*.vpre");
+    fileChooser =
+        std::make_unique<juce::FileChooser>("Choose the location to save...", getSuggestedPresetFile(name), "*.vpre");
 
     const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                        juce::FileBrowserComponent::warnAboutOverwriting;
@@ -308,12 +306,27 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
                              { writePreset(chooser.getResult(), text); });
 }
 
+juce::File PresetManager::getSuggestedPresetFile(const juce::String& name) const
+{
+    // Linux file dialogs never add an extension, so the suggestion carries it.
+    const auto suggested = name.endsWith(presetExtension) ? name : name + presetExtension;
+    return juce::File(userFolder.getFullPathName() + "/" + suggested);
+}
+
 bool PresetManager::writePreset(const juce::File& chosen, const juce::String& text)
 {
     if (chosen.getFullPathName().isEmpty())
         return false;
 
+    // The dialog warned about overwriting only the name the user chose, not the one with
+    // the extension added, so an existing preset of that name is never replaced.
     const auto file = withPresetExtension(chosen);
+    if (file != chosen && file.exists())
+    {
+        showError("Preset not saved: " + file.getFullPathName() + " exists already");
+        return false;
+    }
+
     if (!file.replaceWithText(text))
     {
         showError("Couldn't save preset!");

@@ -58,13 +58,18 @@ public:
     void promptUserToSave(const juce::String& name, const juce::String& author, const juce::String& description,
                           const juce::String& categories);
 
+    /** The file the save dialog suggests for `name`: in the user folder, with ".vpre". */
+    [[nodiscard]] juce::File getSuggestedPresetFile(const juce::String& name) const;
+
     /** The text of a preset file of the current state. */
     [[nodiscard]] juce::String createPresetText(const juce::String& author, const juce::String& description,
                                                 const juce::String& categories);
 
     /** The completion of a save: writes the text to the file (adding ".vpre" when the
         name lacks it), rescans, makes the file current, tells the host and the listeners.
-        An empty path does nothing. Returns whether the file was written. [message thread] */
+        An empty path does nothing; a name that gets the extension added and then names an
+        existing file is refused with an error toast, since the dialog asked about
+        overwriting the other name. Returns whether the file was written. [message thread] */
     bool writePreset(const juce::File& file, const juce::String& text);
 
     /** Keeps the current parameter state as the "Initial Patch". */

@@ -1,9 +1,18 @@
 #include "framework/Toast.h"
 
+#include "uilib/ColourIds.h"
 #include "uilib/OrvoLibLookAndFeel.h"
+
+#include <cmath>
 
 namespace corvane
 {
+namespace
+{
+    // The least difference of perceived brightness between bar and text that stays legible.
+    constexpr float paleBarContrast = 0.25f;
+} // namespace
+
 Toast::Toast(const juce::String& text, int toastKind, bool canDismiss)
     : message(text), kind(toastKind), dismissable(canDismiss)
 {
@@ -12,12 +21,19 @@ Toast::Toast(const juce::String& text, int toastKind, bool canDismiss)
 void Toast::paint(juce::Graphics& g)
 {
     const auto barColourId = kind == error ? errorColourId : kind == success ? successColourId : noticeColourId;
-    g.setColour(findColour(barColourId));
+    const auto bar = findColour(barColourId);
+    g.setColour(bar);
     g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
+
+    // White text cannot be read on a pale bar (the light theme's notices take its pale
+    // panel colour): such a bar takes the theme's own text colour instead.
+    auto text = findColour(textColourId);
+    if (std::abs(bar.getPerceivedBrightness() - text.getPerceivedBrightness()) < paleBarContrast)
+        text = findColour(orvo::textColourId);
 
     // The interface's font at height 16, taken from the look-and-feel rather than through
     // JUCE's typeface cache, which may hold another face for a plain font.
-    g.setColour(findColour(textColourId));
+    g.setColour(text);
     if (auto* lookAndFeel = dynamic_cast<orvo::OrvoLibLookAndFeel*>(&getLookAndFeel()))
         g.setFont(lookAndFeel->getThemeFont(10.0f));
     else

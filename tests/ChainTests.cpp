@@ -602,8 +602,9 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
 TEST(Chain, DisplayLowCutIsTheAudioPathsAtTheCurrentRate)
 {
     // At any rate a digital Butterworth high-pass of order N made by the bilinear transform
-    // has |H(f)|² = 1 / (1 + (tan(π fc / fs) / tan(π f / fs))^(2N)): -3.01 dB at the cutoff. The design is checked at the running rate from its coefficients alone, and
-    // an impulse through it must give the processor's output bit for bit.
+    // has |H(f)|² = 1 / (1 + (tan(π fc / fs) / tan(π f / fs))^(2N)): -3.01 dB at the cutoff. The design is checked at
+    // the running rate from its coefficients alone, and an impulse through it must give the processor's output bit for
+    // bit.
     auto magnitude = [](const ButterworthFilter& filter, double hz, double rate)
     {
         const auto z = std::polar(1.0, -2.0 * juce::MathConstants<double>::pi * hz / rate); // z^-1
@@ -785,6 +786,7 @@ TEST(Chain, OutputRespondsAtTheFirstSample)
         const auto out = chain.run(impulse);
 
         EXPECT_EQ(chain.processor.getLatencySamples(), 0);
+        EXPECT_EQ(chain.processor.getTailLengthSeconds(), 0.0);
         for (int channel = 0; channel < 2; ++channel)
             EXPECT_NEAR(out.getSample(channel, 0), expected, 1e-6 * expected) << channel;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -548,6 +549,23 @@ TEST(PresetLibrary, ANameChosenWithoutTheExtensionIsSavedAsAListedPreset)
         EXPECT_EQ(processor.toastManager.toasts.getLast()->message, "Preset saved") << c.chosen;
     }
     EXPECT_FALSE(folders.user().getChildFile("Wide Pads").exists());
+
+    // The dialog suggests the name with its extension, in the user folder.
+    const auto widePads = folders.user().getChildFile("Wide Pads.vpre");
+    EXPECT_EQ(library.getSuggestedPresetFile("Wide Pads"), widePads);
+    EXPECT_EQ(library.getSuggestedPresetFile("Wide Pads.vpre"), widePads);
+
+    // "Wide Pads" once more: the dialog asked about overwriting "Wide Pads", not the
+    // existing "Wide Pads.vpre", which therefore stays as it was.
+    const auto before = widePads.loadFileAsString();
+    EXPECT_FALSE(library.writePreset(folders.user().getChildFile("Wide Pads"), library.createPresetText("B", "", "")));
+    EXPECT_EQ(widePads.loadFileAsString(), before);
+    EXPECT_EQ(processor.toastManager.toasts.getLast()->kind, corvane::Toast::error);
+    EXPECT_TRUE(processor.toastManager.toasts.getLast()->message.endsWith(" exists already"));
+
+    // Chosen by its full name, the dialog has asked, and the file is replaced.
+    EXPECT_TRUE(library.writePreset(widePads, library.createPresetText("B", "", "")));
+    EXPECT_NE(widePads.loadFileAsString(), before);
 }
 
 TEST(PresetLibrary, SavedPresetsCarryTheCurrentVersionAfterAnOldOneWasLoaded)
@@ -610,12 +628,13 @@ TEST(PresetLibrary, ValuesThatAreNoFiniteNumberLeaveTheirParameterAsItWas)
     PresetFolders folders;
     const char* const damaged[] = {"nan", "inf", "-inf", "", "wide", "-nan", "1e999"};
 
-    // The damaged "width" next to a good "frequency", as a state tree's XML.
+    // The damaged "width" next to a good "frequency", as a state tree's XML. The good value
+    // has a decimal point, which must read the same under a host's comma-decimal locale.
     auto treeText = [](const char* width)
     {
         return juce::String("<sublane2 version=\"2.1.4\" author=\"\" description=\"\" categories=\"\">"
                             "<PARAM id=\"width\" value=\"") +
-               width + "\"/><PARAM id=\"frequency\" value=\"321\"/></sublane2>";
+               width + "\"/><PARAM id=\"frequency\" value=\"321.5\"/></sublane2>";
     };
     ASSERT_TRUE(folders.factory().createDirectory());
     for (int i = 0; i < (int) std::size(damaged); ++i)
@@ -636,28 +655,38 @@ TEST(PresetLibrary, ValuesThatAreNoFiniteNumberLeaveTheirParameterAsItWas)
          { p.presetManager.loadPresetFile(folders.factory().getChildFile("Damaged " + juce::String(i) + ".vpre")); }},
     };
 
-    for (const auto& [what, apply] : paths)
-        for (int i = 0; i < (int) std::size(damaged); ++i)
-        {
-            Sublane2AudioProcessor processor;
-            ASSERT_EQ(processor.getNumPrograms(), 1 + (int) std::size(damaged));
-            set(processor, "width", 37.0f);
+    const struct RestoreLocale
+    {
+        ~RestoreLocale() { std::setlocale(LC_ALL, "C"); }
+    } restoreLocale;
 
-            apply(processor, i);
+    for (const auto* locale : {"C", "de_DE.UTF-8"})
+    {
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr) << locale << " (tools/install-deps.sh --tests makes it)";
+        for (const auto& [what, apply] : paths)
+            for (int i = 0; i < (int) std::size(damaged); ++i)
+            {
+                Sublane2AudioProcessor processor;
+                ASSERT_EQ(processor.getNumPrograms(), 1 + (int) std::size(damaged));
+                set(processor, "width", 37.0f);
 
-            EXPECT_EQ(value(processor, "width"), 37.0f) << what << ": \"" << damaged[i] << "\"";
-            EXPECT_NEAR(value(processor, "frequency"), 321.0f, 0.01f) << what << ": \"" << damaged[i] << "\"";
+                apply(processor, i);
 
-            // What is saved afterwards holds only numbers (a parameter at its default
-            // may be saved without a value).
-            juce::MemoryBlock saved;
-            processor.getStateInformation(saved);
-            const auto xml = corvane::StateBlock::read(saved.getData(), (int) saved.getSize());
-            ASSERT_NE(xml, nullptr);
-            for (const auto* param : xml->getChildIterator())
-                EXPECT_TRUE(std::isfinite(param->getDoubleAttribute("value", 0.0)))
-                    << what << ": " << param->getStringAttribute("id");
-        }
+                EXPECT_EQ(value(processor, "width"), 37.0f) << locale << ", " << what << ": \"" << damaged[i] << "\"";
+                EXPECT_NEAR(value(processor, "frequency"), 321.5f, 0.01f)
+                    << locale << ", " << what << ": \"" << damaged[i] << "\"";
+
+                // What is saved afterwards holds only numbers (a parameter at its default
+                // may be saved without a value).
+                juce::MemoryBlock saved;
+                processor.getStateInformation(saved);
+                const auto xml = corvane::StateBlock::read(saved.getData(), (int) saved.getSize());
+                ASSERT_NE(xml, nullptr);
+                for (const auto* param : xml->getChildIterator())
+                    EXPECT_TRUE(std::isfinite(param->getDoubleAttribute("value", 0.0)))
+                        << what << ": " << param->getStringAttribute("id");
+            }
+    }
 }
 
 TEST(HostPrograms, HostStateCallsAndPresetCopiesRunTogether)

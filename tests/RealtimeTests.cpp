@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <thread>
@@ -48,12 +49,13 @@ void automate(Sublane2AudioProcessor& processor, const Automation& point) SUBLAN
 {
     {
 #if SUBLANE_REALTIME_SANITIZER
-        // JUCE's dispatch locks two critical sections of its own: the value tree state's
-        // listener mutex for this parameter while it calls parameterChanged, and then the
-        // parameter's listenerLock while it tells the host. The audio thread waits on them
-        // only while another thread holds them: while listeners are added or removed (an
-        // editor opening or closing) or while the same parameter is being dispatched from
-        // another thread. That wait is JUCE's, so the sanitizer overlooks this call alone.
+        // JUCE's dispatch locks two critical sections of its own: the parameter's
+        // listenerLock, held while it calls every listener, and inside it the value tree
+        // state's listener mutex for this parameter, held while it calls parameterChanged.
+        // The audio thread waits on them only while another thread holds them: while
+        // listeners are added or removed (an editor opening or closing) or while the same
+        // parameter is being dispatched from another thread. That wait is JUCE's, so the
+        // sanitizer overlooks this call alone.
         __rtsan::ScopedDisabler jucesDispatch;
 #endif
         point.parameter->setValueNotifyingHost(point.value);
@@ -202,9 +204,19 @@ struct Stress
         std::thread displayThread([this] { displays(); });
 
         // Until every thread has done a good share of work, however fast this machine is,
-        // or the audio thread has stopped on a failure.
+        // or the audio thread has stopped on a failure. A thread that stalls (a deadlock is
+        // what this test hunts) fails the test after a generous while instead of hanging it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!audioStopped && !(blocksDone >= 20000 && changesDone >= 2000 && readsDone >= 500))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                ADD_FAILURE() << "no progress: " << blocksDone << " blocks, " << changesDone << " changes, "
+                              << readsDone << " reads";
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
 
         running = false;
         audioThread.join();

@@ -3,6 +3,28 @@
 
 #include <cstdlib>
 
+#ifdef SUBLANE_SYMBOLIZER
+// Sanitizer builds: reports name functions and lines only with the symbolizer of the
+// compiler's own version, which need not be the one on PATH. A runtime calls only its own
+// hook; options set in the environment still apply on top.
+extern "C" const char* __asan_default_options()
+{
+    return "external_symbolizer_path=" SUBLANE_SYMBOLIZER;
+}
+extern "C" const char* __ubsan_default_options()
+{
+    return "external_symbolizer_path=" SUBLANE_SYMBOLIZER;
+}
+extern "C" const char* __tsan_default_options()
+{
+    return "external_symbolizer_path=" SUBLANE_SYMBOLIZER;
+}
+extern "C" const char* __rtsan_default_options()
+{
+    return "external_symbolizer_path=" SUBLANE_SYMBOLIZER;
+}
+#endif
+
 // Every test runs with JUCE's message manager in place, as inside a host, and with the
 // user's and the system's data folders moved into a fresh temporary folder, so no test
 // reads or writes the real ones.

@@ -178,13 +178,13 @@ TEST(Toasts, EachKindDrawsInItsThemesColourWithWhiteTextAndDismiss)
     const Kind kinds[] = {
         {Toast::error, "theme.warning"}, {Toast::success, "theme.primary"}, {Toast::notice, "background.panel"}};
 
-    // Text pixels: the white of the text, where glyphs cover them fully.
-    auto countText = [](const juce::Image& image, juce::Rectangle<int> area)
+    // Text pixels: the text's colour, where glyphs cover them fully.
+    auto countText = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour text)
     {
         int count = 0;
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
-                count += image.getPixelAt(x, y).getARGB() == 0xFFFFFFFF ? 1 : 0;
+                count += image.getPixelAt(x, y).getARGB() == text.getARGB() ? 1 : 0;
         return count;
     };
     auto onlyBar = [](const juce::Image& image, juce::Rectangle<int> area, juce::Colour bar)
@@ -213,6 +213,11 @@ TEST(Toasts, EachKindDrawsInItsThemesColourWithWhiteTextAndDismiss)
                 const auto image = toast.createComponentSnapshot(toast.getLocalBounds());
                 const auto bar = editor.lookAndFeel.getThemeColour(kind.themeKey);
 
+                // White text, but on a pale bar (brighter than 80 %), where white cannot be
+                // read, the theme's own text colour.
+                const auto text = bar.getPerceivedBrightness() > 0.8f ? editor.lookAndFeel.getThemeColour("text.text")
+                                                                      : juce::Colour(0xffffffff);
+
                 // The bar, away from the texts; its rounded corners leave the very corner empty.
                 EXPECT_EQ(image.getPixelAt(w / 2, h - 4).getARGB(), bar.getARGB());
                 EXPECT_EQ(image.getPixelAt(2, h / 2).getARGB(), bar.getARGB());
@@ -220,10 +225,10 @@ TEST(Toasts, EachKindDrawsInItsThemesColourWithWhiteTextAndDismiss)
                 EXPECT_LT(image.getPixelAt(w - 1, h - 1).getAlpha(), 0x80);
 
                 // The message at the top left, "DISMISS" centred in its 60-pixel box.
-                EXPECT_GT(countText(image, {5, 5, 100, 18}), 10);
+                EXPECT_GT(countText(image, {5, 5, 100, 18}, text), 10);
                 EXPECT_TRUE(onlyBar(image, {5, 30, w - 80, h - 30}, bar));
                 if (dismissable)
-                    EXPECT_GT(countText(image, {w - 70, h / 2 - 8, 60, 16}), 10);
+                    EXPECT_GT(countText(image, {w - 70, h / 2 - 8, 60, 16}, text), 10);
                 else
                     EXPECT_TRUE(onlyBar(image, {w - 75, 6, 70, h - 12}, bar));
                 EXPECT_TRUE(onlyBar(image, {w - 9, 6, 4, h - 12}, bar));

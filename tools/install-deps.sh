@@ -14,7 +14,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     # clang 22 brings RealtimeSanitizer, which proves the audio callback never blocks;
     # llvm-22 has the symbolizer its sanitizer reports need to name functions.
-    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev llvm-22)
+    packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev llvm-22 locales)
 fi
 
 missing=()
@@ -24,15 +24,19 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
-
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then
     sudo="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests read states and presets under a locale whose decimal mark is a comma, as many
+# hosts set one.
+if [[ "${1:-}" == "--tests" ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
