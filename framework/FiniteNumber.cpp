@@ -12,7 +12,8 @@ std::optional<double> readFiniteNumber(const juce::String& text)
     const auto utf8 = text.trim().toStdString();
     const auto* first = utf8.data();
     const auto* const last = first + utf8.size();
-    if (first != last && *first == '+')
+    // A plus sign, which from_chars does not take, before the number itself only.
+    if (last - first > 1 && *first == '+' && first[1] != '-' && first[1] != '+')
         ++first;
 
     double number = 0.0;

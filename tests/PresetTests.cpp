@@ -626,7 +626,7 @@ TEST(PresetLibrary, ListenersHearOfLoadsOnTheMessageThread)
 TEST(PresetLibrary, ValuesThatAreNoFiniteNumberLeaveTheirParameterAsItWas)
 {
     PresetFolders folders;
-    const char* const damaged[] = {"nan", "inf", "-inf", "", "wide", "-nan", "1e999"};
+    const char* const damaged[] = {"nan", "inf", "-inf", "", "wide", "-nan", "1e999", "+-5"};
 
     // The damaged "width" next to a good "frequency", as a state tree's XML. The good value
     // has a decimal point, which must read the same under a host's comma-decimal locale.

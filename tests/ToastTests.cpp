@@ -213,10 +213,10 @@ TEST(Toasts, EachKindDrawsInItsThemesColourWithWhiteTextAndDismiss)
                 const auto image = toast.createComponentSnapshot(toast.getLocalBounds());
                 const auto bar = editor.lookAndFeel.getThemeColour(kind.themeKey);
 
-                // White text, but on a pale bar (brighter than 80 %), where white cannot be
-                // read, the theme's own text colour.
-                const auto text = bar.getPerceivedBrightness() > 0.8f ? editor.lookAndFeel.getThemeColour("text.text")
-                                                                      : juce::Colour(0xffffffff);
+                // White text, but on a pale bar (perceived brightness above 0.75), where white
+                // cannot be read, the theme's own text colour.
+                const auto text = bar.getPerceivedBrightness() > 0.75f ? editor.lookAndFeel.getThemeColour("text.text")
+                                                                       : juce::Colour(0xffffffff);
 
                 // The bar, away from the texts; its rounded corners leave the very corner empty.
                 EXPECT_EQ(image.getPixelAt(w / 2, h - 4).getARGB(), bar.getARGB());

@@ -630,6 +630,7 @@ TEST(ParameterLabelSlider, DoubleClickReturnsToTheDefault)
     GestureCounter gestures(frequency);
     window.click(knob.slider, {30, 33}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 2);
     EXPECT_NEAR(processor.parameters.getRawParameterValue(ParameterIds::frequency)->load(), 80.0f, 0.01f);
+    EXPECT_GE(gestures.begins, 1);
     EXPECT_EQ(gestures.begins, gestures.ends);
 }
 

@@ -7,6 +7,7 @@ ParameterChoiceButtons::ParameterChoiceButtons(const juce::String& id, juce::Aud
     : parameterID(id), state(tree)
 {
     setBufferedToImage(true);
+    selectedIndex = noSelection;
     state.addParameterListener(parameterID, this);
 
     for (int i = 0; i < choices.size(); ++i)
@@ -20,8 +21,13 @@ ParameterChoiceButtons::ParameterChoiceButtons(const juce::String& id, juce::Aud
         button->setClickingTogglesState(true);
     }
 
+    // A host may automate the parameter while this row is being made: a value its listener
+    // stored since then is newer than the one read here.
     if (auto* value = state.getRawParameterValue(parameterID))
-        selectedIndex = juce::roundToInt(value->load());
+    {
+        auto expected = noSelection;
+        selectedIndex.compare_exchange_strong(expected, juce::roundToInt(value->load()));
+    }
 
     updateButtons();
     startTimer(33);

@@ -44,7 +44,8 @@ public:
     std::atomic<int> selectedIndex{0};
 
 private:
-    int appliedIndex = -1; // the selection the buttons show
+    static constexpr int noSelection = -1; // until the parameter's value is first read
+    int appliedIndex = -1;                 // the selection the buttons show
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ParameterChoiceButtons)
 };
