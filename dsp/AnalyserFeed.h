@@ -20,7 +20,8 @@ public:
 
     AnalyserFeed();
 
-    void prepare(double newSampleRate) noexcept { sampleRate = newSampleRate; }
+    /** Takes the rate of the coming blocks; the analyser may be reading it meanwhile. [any thread] */
+    void prepare(double newSampleRate) noexcept { sampleRate.store(newSampleRate, std::memory_order_relaxed); }
 
     /** Queues a block of the left output. [audio thread] */
     void write(const float* samples, int numSamples) noexcept;
@@ -32,7 +33,7 @@ public:
     /** Hands the buffer back to the audio thread. [message thread] */
     void releaseBlock() noexcept { blockReady.store(false, std::memory_order_release); }
 
-    [[nodiscard]] double getSampleRate() const noexcept { return sampleRate; }
+    [[nodiscard]] double getSampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
     [[nodiscard]] int getFifoFill() const noexcept { return fifoFill; }
 
     juce::dsp::FFT fft{fftOrder};
@@ -42,7 +43,7 @@ public:
     const int ceilingDecibels = 0;
 
 private:
-    double sampleRate = 44100.0;
+    std::atomic<double> sampleRate{44100.0};
     std::array<float, fftSize> sampleFifo{};
     std::array<float, 2 * fftSize> fftBuffer{};
     int fifoFill = 0;

@@ -1,5 +1,7 @@
 #include "dsp/GoniometerFeed.h"
 
+#include <algorithm>
+
 void GoniometerFeed::prepare(double newSampleRate)
 {
     const juce::SpinLock::ScopedLockType sl(lock);
@@ -123,9 +125,22 @@ void GoniometerFeed::write(const float* left, const float* right, int numSamples
 
 void GoniometerFeed::copyScaledPoints(juce::Array<juce::Point<float>>& dest, int& destWriteIndex) const
 {
-    const juce::SpinLock::ScopedLockType sl(lock);
-    dest = scaledPoints;
-    destWriteIndex = writeIndex;
+    // The audio thread skips its block while the lock is held, so the copy holds it for the
+    // copying alone: `dest` is sized outside it, which allocates only after a change of rate,
+    // and sized again should a preparation come in between.
+    for (;;)
+    {
+        const auto size = getRingSize();
+        dest.resize(size);
+
+        const juce::SpinLock::ScopedLockType sl(lock);
+        if (scaledPoints.size() == size)
+        {
+            std::copy(scaledPoints.begin(), scaledPoints.end(), dest.begin());
+            destWriteIndex = writeIndex;
+            return;
+        }
+    }
 }
 
 float GoniometerFeed::getPeak() const

@@ -25,7 +25,8 @@ public:
     /** Adds a block of pairs; does nothing while the display holds the feed. [audio thread] */
     void write(const float* left, const float* right, int numSamples) noexcept;
 
-    /** Copies the scaled ring and the next write position. [message thread] */
+    /** Copies the scaled ring and the next write position, the oldest point's; allocates
+        only when the ring's size differs from `dest`'s. [message thread] */
     void copyScaledPoints(juce::Array<juce::Point<float>>& dest, int& destWriteIndex) const;
 
     [[nodiscard]] float getPeak() const;

@@ -72,7 +72,17 @@ void ToastManager::layoutToasts()
 
 void ToastManager::paint(juce::Graphics& g)
 {
-    toFront(false);
+    // Reordering the parent's children in the middle of its paint makes JUCE paint this
+    // layer twice, dimming the editor twice: a layer found below a sibling comes to the
+    // front right after the paint instead.
+    if (auto* parent = getParentComponent(); parent != nullptr && parent->getChildren().getLast() != this)
+        juce::MessageManager::callAsync(
+            [safe = juce::Component::SafePointer<ToastManager>(this)]
+            {
+                if (safe != nullptr)
+                    safe->toFront(false);
+            });
+
     g.fillAll(juce::Colour(0xcc000000));
 }
 

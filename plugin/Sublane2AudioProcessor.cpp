@@ -88,9 +88,12 @@ void Sublane2AudioProcessor::prepareChain(double sampleRate, int maximumBlockSiz
 {
     currentSampleRate = sampleRate;
 
+    // Read once for both channels: another thread may move the slope meanwhile, and the
+    // two channels' cascades must have the same number of sections.
     appliedCutoff = raw.frequencyCut->load();
+    const auto slope = juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load()));
     for (auto& lowCut : lowCutFilters)
-        lowCut.prepare(sampleRate, appliedCutoff, juce::roundToInt(raw.slope->load()));
+        lowCut.prepare(sampleRate, appliedCutoff, slope);
 
     // The crossover keeps its memory across a prepare.
     appliedCrossoverFrequency = raw.frequency->load();

@@ -15,9 +15,13 @@ HOME="$scratch/home" "$gallery" "$scratch/out" >/dev/null
 count() { find "$scratch/out" -name "$1" | wc -l; }
 for theme in default light neon; do
     n=$(count "*-$theme@1x.png")
-    [ "$n" -ge 40 ] || { echo "FAIL: only $n pictures for $theme"; exit 1; }
+    [ "$n" -ge 60 ] || { echo "FAIL: only $n pictures for $theme"; exit 1; }
     [ "$n" -eq "$(count "*-$theme@2x.png")" ] || { echo "FAIL: scale 2 differs from scale 1 for $theme"; exit 1; }
     [ "$n" -eq "$(count "*-default@1x.png")" ] || { echo "FAIL: $theme has another set than default"; exit 1; }
+done
+# Each display with five signals and once disabled, in three themes at two scales.
+for display in filter-graph goniometer correlation-meter; do
+    [ "$(count "$display-*")" -eq 36 ] || { echo "FAIL: $(count "$display-*") pictures of the $display"; exit 1; }
 done
 if [ -n "${DISPLAY:-}" ]; then
     [ "$(count "knob-hovered-*")" -eq 6 ] || { echo "FAIL: no hovered knob"; exit 1; }

@@ -10,10 +10,13 @@
 #include "framework/ModalWindow.h"
 #include "framework/ParameterLabelSlider.h"
 #include "framework/ToastManager.h"
+#include "plugin/FilterGraph.h"
 #include "plugin/Sublane2AudioProcessor.h"
 #include "tools/DesktopSupport.h"
 #include "uilib/BetterTextButton.h"
 #include "uilib/ColourIds.h"
+#include "uilib/CorrelationMeter.h"
+#include "uilib/GonioMeter.h"
 #include "uilib/IconButton.h"
 #include "uilib/Panel.h"
 #include "uilib/ParameterChoiceButtons.h"
@@ -21,6 +24,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -129,6 +133,87 @@ private:
     bool isFolder;
 };
 
+/** The test signals the displays are shown with. */
+class SignalSource
+{
+public:
+    enum Kind
+    {
+        silence,
+        monoSine,
+        wide,
+        outOfPhase,
+        pinkNoise
+    };
+
+    SignalSource(Kind signalKind, double rate) : kind(signalKind), sampleRate(rate) {}
+
+    void fill(juce::AudioBuffer<float>& buffer)
+    {
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+        {
+            const auto sine = 0.5f * (float) std::sin(phase);
+            phase = std::fmod(phase + juce::MathConstants<double>::twoPi * 80.0 / sampleRate,
+                              juce::MathConstants<double>::twoPi);
+            float left = 0.0f, right = 0.0f;
+            switch (kind)
+            {
+                case silence:
+                    break;
+                case monoSine:
+                    left = right = sine;
+                    break;
+                case wide:
+                    // A mono bass under a wide, decorrelated top.
+                    left = 0.6f * sine + 0.25f * pink(0) + 0.1f * white();
+                    right = 0.6f * sine + 0.25f * pink(1) + 0.1f * white();
+                    break;
+                case outOfPhase:
+                    left = sine;
+                    right = -sine;
+                    break;
+                case pinkNoise:
+                    left = right = 0.5f * pink(0);
+                    break;
+            }
+            buffer.setSample(0, n, left);
+            buffer.setSample(1, n, right);
+        }
+    }
+
+private:
+    float white() { return random.nextFloat() * 2.0f - 1.0f; }
+
+    // Paul Kellet's economical pink filter on white noise.
+    float pink(int lane)
+    {
+        auto& b = state[lane];
+        const auto w = white();
+        b[0] = 0.99765f * b[0] + w * 0.0990460f;
+        b[1] = 0.96300f * b[1] + w * 0.2965164f;
+        b[2] = 0.57000f * b[2] + w * 1.0526913f;
+        return 0.2f * (b[0] + b[1] + b[2] + w * 0.1848f);
+    }
+
+    Kind kind;
+    double sampleRate;
+    double phase = 0.0;
+    juce::Random random{3};
+    float state[2][3] = {};
+};
+
+struct Signal
+{
+    SignalSource::Kind kind;
+    const char* name;
+};
+
+const Signal signals[] = {{SignalSource::silence, "silence"},
+                          {SignalSource::monoSine, "mono-sine"},
+                          {SignalSource::wide, "wide-mix"},
+                          {SignalSource::outOfPhase, "out-of-phase"},
+                          {SignalSource::pinkNoise, "pink-noise"}};
+
 class Gallery
 {
 public:
@@ -144,6 +229,7 @@ public:
             themeName = juce::String(theme).toLowerCase();
 
             drawWidgets();
+            drawDisplays();
 
             juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         }
@@ -317,6 +403,68 @@ private:
             editor.addChildComponent(toasts);
             toasts.setBounds(editor.getLocalBounds());
             writeOver(editor, "toasts", "error-success-notice");
+        }
+    }
+
+    /** The displays at the editor's sizes, fed by the processor with real signals. */
+    void drawDisplays()
+    {
+        for (const auto& signal : signals)
+        {
+            Sublane2AudioProcessor processor;
+            auto set = [&](const char* id, float value)
+            {
+                auto* parameter = processor.parameters.getParameter(id);
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            };
+            set("enablecut", 1.0f);
+            set("frequencycut", 40.0f);
+            set("slope", 1.0f);
+            set("enablewidth", 1.0f);
+            set("frequency", 200.0f);
+            constexpr double sampleRate = 48000.0;
+            processor.prepareToPlay(sampleRate, 512);
+            processor.setDisplaysActive(true);
+
+            FilterGraph graph(processor);
+            graph.setSize(440, 247);
+            orvo::GonioMeter goniometer(&processor.goniometerFeed);
+            goniometer.setSize(159, 159);
+            orvo::CorrelationMeter correlation(&processor.correlationFeed);
+            correlation.setSize(169, 33);
+            const std::pair<juce::Component*, const char*> displays[] = {
+                {&graph, "filter-graph"}, {&goniometer, "goniometer"}, {&correlation, "correlation-meter"}};
+
+            // Two seconds of the signal, 30 frames a second, each followed by the displays'
+            // timer work and a paint, as in the editor: the analyser's smoothing settles.
+            SignalSource source(signal.kind, sampleRate);
+            juce::AudioBuffer<float> frame(2, (int) sampleRate / 30);
+            juce::MidiBuffer midi;
+            for (int n = 0; n < 60; ++n)
+            {
+                source.fill(frame);
+                processor.processBlock(frame, midi);
+                for (const auto& [display, name] : displays)
+                {
+                    if (auto* timer = dynamic_cast<juce::Timer*>(display))
+                        timer->timerCallback();
+                    juce::ignoreUnused(snapshot(*display, 1));
+                }
+            }
+
+            for (const auto& [display, name] : displays)
+            {
+                write(*display, name, signal.name);
+                if (signal.kind == SignalSource::wide)
+                {
+                    // As the editor shows a disabled graph: without its curves.
+                    display->setEnabled(false);
+                    graph.showCut = graph.showWidth = false;
+                    write(*display, name, juce::String(signal.name) + "-disabled");
+                    graph.showCut = graph.showWidth = true;
+                    display->setEnabled(true);
+                }
+            }
         }
     }
 
