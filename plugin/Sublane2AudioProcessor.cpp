@@ -2,6 +2,7 @@
 
 #include "plugin/ParameterIds.h"
 #include "plugin/StereoChain.h"
+#include "plugin/Sublane2AudioProcessorEditor.h"
 
 namespace
 {
@@ -282,24 +283,7 @@ Sublane2AudioProcessor::CrossoverDesign Sublane2AudioProcessor::getCrossoverDesi
     return design;
 }
 
-namespace
-{
-// JUCE's generic editor, feeding the displays while it is open like the product's own.
-class GenericEditor final : public juce::GenericAudioProcessorEditor
-{
-public:
-    explicit GenericEditor(Sublane2AudioProcessor& p) : juce::GenericAudioProcessorEditor(p), processor(p)
-    {
-        processor.setDisplaysActive(true);
-    }
-    ~GenericEditor() override { processor.setDisplaysActive(false); }
-
-private:
-    Sublane2AudioProcessor& processor;
-};
-} // namespace
-
 juce::AudioProcessorEditor* Sublane2AudioProcessor::createEditor()
 {
-    return new GenericEditor(*this);
+    return new Sublane2AudioProcessorEditor(*this);
 }

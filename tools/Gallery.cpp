@@ -12,6 +12,7 @@
 #include "framework/ToastManager.h"
 #include "plugin/FilterGraph.h"
 #include "plugin/Sublane2AudioProcessor.h"
+#include "plugin/Sublane2AudioProcessorEditor.h"
 #include "tools/DesktopSupport.h"
 #include "uilib/BetterTextButton.h"
 #include "uilib/ColourIds.h"
@@ -226,10 +227,12 @@ public:
             corvane::CorvaneLookAndFeel lookAndFeel;
             lookAndFeel.loadTheme(theme);
             juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+            currentTheme = theme;
             themeName = juce::String(theme).toLowerCase();
 
             drawWidgets();
             drawDisplays();
+            drawEditors();
 
             juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         }
@@ -468,6 +471,55 @@ private:
         }
     }
 
+    /** The whole plug-in editor, as the host opens it, in the states a user meets, with the
+        displays fed by a wide mix. */
+    void drawEditors()
+    {
+        struct State
+        {
+            const char* name;
+            std::vector<std::pair<const char*, float>> parameters;
+        };
+        const State states[] = {{"default", {}},
+                                {"disabled", {{"enable", 0.0f}}},
+                                {"sections-off", {{"enablewidth", 0.0f}, {"enablecut", 0.0f}}},
+                                {"audition", {{"audition", 1.0f}}},
+                                {"mid-mode", {{"midmode", 1.0f}}}};
+
+        for (const auto& state : states)
+        {
+            Sublane2AudioProcessor processor;
+            // The editor takes its theme from the settings, as the user chooses it.
+            processor.settings.setValue("theme", currentTheme);
+            processor.settings.saveIfNeeded();
+            constexpr double sampleRate = 48000.0;
+            processor.prepareToPlay(sampleRate, 512);
+            for (const auto& [id, value] : state.parameters)
+            {
+                auto* parameter = processor.parameters.getParameter(id);
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+            }
+
+            std::unique_ptr<juce::AudioProcessorEditor> created(processor.createEditor());
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            SignalSource source(SignalSource::wide, sampleRate);
+            juce::AudioBuffer<float> frame(2, (int) sampleRate / 30);
+            juce::MidiBuffer midi;
+            for (int n = 0; n < 60; ++n)
+            {
+                // A frame of audio, then the displays' timer work and a paint, as in use.
+                source.fill(frame);
+                processor.processBlock(frame, midi);
+                editor.goniometer.timerCallback();
+                editor.correlationMeter.timerCallback();
+                juce::ignoreUnused(snapshot(editor.filterGraph, 1));
+            }
+            settle([] { return true; });
+            write(editor, "editor", state.name);
+            created.reset();
+        }
+    }
+
     /** Every CorvaneBinary icon on a button, off and on. */
     void writeIconStrip()
     {
@@ -643,7 +695,7 @@ private:
 
     juce::File folder;
     bool display;
-    juce::String themeName;
+    juce::String currentTheme, themeName;
     int written = 0;
 };
 
@@ -659,6 +711,11 @@ juce::File makeTemporaryHome()
     setenv("XDG_CONFIG_HOME", root.getChildFile("home/.config").getFullPathName().toRawUTF8(), 1);
     setenv("XDG_DATA_HOME", root.getChildFile("home/.local/share").getFullPathName().toRawUTF8(), 1);
     setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
+
+    // The factory presets where an installation puts them, so the plug-in finds its bank.
+    const auto factory = root.getChildFile("system/Audio/Presets/Corvane/Sublane 2");
+    factory.createDirectory();
+    juce::File(SUBLANE_SOURCE_DIR).getChildFile("presets/factory").copyDirectoryTo(factory);
     return root;
 }
 } // namespace

@@ -1,0 +1,361 @@
+// The plug-in's own editor as the processor creates it: where every control sits and what
+// its tooltip says, which controls are enabled for which parameters (set from another
+// thread, as a host's automation arrives), and a few pixels only the real editor has.
+#include "TestSupport.h"
+#include "framework/CorvaneLookAndFeel.h"
+#include "framework/Settings.h"
+#include "plugin/Sublane2AudioProcessorEditor.h"
+#include "tools/DesktopSupport.h"
+#include "uilib/ColourIds.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using testing_support::runMessageLoopUntil;
+
+namespace
+{
+/** The processor without the toast its construction raises here (the tests install no
+    factory presets), which would cover the editor. */
+struct Fixture
+{
+    Fixture()
+    {
+        while (!processor.toastManager.toasts.isEmpty())
+            processor.toastManager.removeToast(0);
+    }
+
+    void set(const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter(id);
+        parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+    }
+
+    std::unique_ptr<Sublane2AudioProcessorEditor> openEditor()
+    {
+        return std::unique_ptr<Sublane2AudioProcessorEditor>(
+            dynamic_cast<Sublane2AudioProcessorEditor*>(processor.createEditor()));
+    }
+
+    Sublane2AudioProcessor processor;
+};
+
+juce::String tooltipOf(juce::Component& component)
+{
+    auto* client = dynamic_cast<juce::SettableTooltipClient*>(&component);
+    return client != nullptr ? client->getTooltip() : "<no tooltip>";
+}
+} // namespace
+
+TEST(Editor, EveryControlInItsPlaceWithItsTooltip)
+{
+    Fixture fixture;
+    auto editor = fixture.openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->getWidth(), 652);
+    EXPECT_EQ(editor->getHeight(), 503);
+
+    struct Row
+    {
+        juce::Component& component;
+        juce::Rectangle<int> bounds;
+        const char* tooltip; // nullptr where the control carries none of its own
+    };
+    auto& e = *editor;
+    const Row rows[] = {
+        {e.widthPanel, {0, 287, 430, 186}, nullptr},
+        {e.cutPanel, {430, 287, 222, 186}, nullptr},
+        {e.goniometer, {25, 45, 159, 159}, "Goniometer: A Lissajous figure showing the phase difference of the signal"},
+        {e.correlationMeter,
+         {20, 220, 169, 33},
+         "Correlation: The phase correlation. -1 is out of phase, +1 is in phase (mono), and the centre is wide "
+         "stereo"},
+        {e.filterGraph,
+         {206, 38, 440, 247},
+         "Graph: Shows the low cut filter slope in blue, and the width crossover in grey"},
+        {e.crossoverSlider.slider,
+         {0, 0, 60, 95},
+         "Crossover Frequency: The crossover frequency for the low width band"},
+        {e.crossoverSlider.label,
+         {0, 68, 60, 15},
+         "Crossover Frequency: The crossover frequency for the low width band"},
+        {e.widthSlider.slider,
+         {0, 0, 60, 95},
+         "Width: The width of the signal when in stereo mode. 0% is mono, and 100% is the original signal"},
+        {e.cutoffSlider.label, {0, 68, 60, 15}, "Cutoff Frequency: The cutoff frequency for the low cut filter"},
+        {e.crossoverSlider, {23, 355, 60, 95}, nullptr},
+        {e.widthSlider, {220, 355, 60, 95}, nullptr},
+        {e.cutoffSlider, {454, 355, 60, 95}, nullptr},
+        {e.slopeLabel, {539, 345, 79, 30}, nullptr},
+        {e.slopeButtons, {539, 375, 79, 80}, nullptr},
+        {e.modeLabel, {109, 345, 79, 30}, nullptr},
+        {e.midModeButtons, {109, 375, 79, 80}, nullptr},
+        {e.phaseLabel, {312, 345, 79, 30}, nullptr},
+        {e.phaseButtons, {312, 375, 79, 80}, nullptr},
+        {e.auditionButton, {354, 302, 25, 20}, "Audition the low width section"},
+        {e.enableWidthButton, {384, 302, 25, 20}, "Enable the width section"},
+        {e.enableCutButton, {607, 302, 25, 20}, "Enable the cut section"},
+        {e.viewLabel, {20, 260, 34, 20}, nullptr},
+        {e.viewModeButtons, {70, 260, 120, 20}, nullptr},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.component.getName() + " " + tooltipOf(row.component));
+        EXPECT_EQ(row.component.getBounds(), row.bounds);
+        if (row.tooltip != nullptr)
+        {
+            EXPECT_EQ(tooltipOf(row.component), row.tooltip);
+        }
+        EXPECT_TRUE(row.component.isVisible());
+    }
+
+    // Button n of a group carries the text of the parameter's n-th choice (typos included).
+    const std::pair<orvo::ParameterChoiceButtons*, juce::StringArray> groups[] = {
+        {&e.midModeButtons,
+         {"Stereo: The low frequencies are in stereo with an adjustable width",
+          "Mid: The low frequencies are mono, mixing the left and right channels",
+          "Left: The low frequencies are mono, using the left channel only",
+          "Right: The low frequencies are mono, using the right channel only"}},
+        {&e.phaseButtons,
+         {"None: No phase filp", "Left: Invert the phase of the left channel",
+          "Right: Invert the phase of the right channel", "Both: Invert the phase of the both channels"}},
+        {&e.slopeButtons,
+         {"12dB: The low cut filter uses a soft 12dB slope", "24dB: The low cut filter uses a medium 24dB slope",
+          "36dB: The low cut filter uses a steep 36dB slope", "48dB: The low cut filter uses a very steep 48dB slope"}},
+        {&e.viewModeButtons,
+         {"Full: The Gonio and Correlation meters show the full spectrum",
+          "Low: The Gonio and Correlation meters show the low signal only"}},
+    };
+    for (const auto& [group, tooltips] : groups)
+    {
+        ASSERT_EQ(group->buttons.size(), tooltips.size());
+        for (int i = 0; i < tooltips.size(); ++i)
+            EXPECT_EQ(group->buttons[i]->getTooltip(), tooltips[i]);
+    }
+
+    EXPECT_EQ(e.widthPanel.getName(), "Low Width");
+    EXPECT_EQ(e.cutPanel.getName(), "Low Cut");
+    EXPECT_EQ(e.slopeLabel.getText(), "Slope");
+    EXPECT_EQ(e.modeLabel.getText(), "Mode");
+    EXPECT_EQ(e.phaseLabel.getText(), "Flip Phase");
+    EXPECT_EQ(e.viewLabel.getText(), "View");
+    EXPECT_EQ(e.crossoverSlider.label.getText(), "Freq");
+    EXPECT_EQ(e.widthSlider.label.getText(), "Width");
+    EXPECT_EQ(e.cutoffSlider.label.getText(), "Cutoff");
+}
+
+TEST(Editor, EnabledStatesFollowParametersChangedOnAnotherThread)
+{
+    // Each row: the switches, then which controls are enabled (E enable, W width section,
+    // C cut section, A audition, S mode Stereo).
+    struct Row
+    {
+        const char* what;
+        bool e, w, c, a, stereo;
+        bool meters, widthControls, widthSlider, cutPanel, cutControls, slopeButtons, graph, showCut, showWidth;
+    };
+    const Row rows[] = {
+        {"everything on", true, true, true, false, true, true, true, true, true, true, true, true, true, true},
+        {"plug-in off", false, true, true, false, true, false, false, false, false, false, false, false, false, false},
+        {"mode Mid", true, true, true, false, false, true, true, false, true, true, true, true, true, true},
+        {"audition", true, true, true, true, true, true, true, true, false, false, true, true, true, true},
+        {"both sections off", true, false, false, false, true, true, false, false, true, false, false, false, false,
+         false},
+        {"cut section only", true, false, true, false, true, true, false, false, true, true, true, true, true, false},
+        {"width section only", true, true, false, false, true, true, true, true, true, false, false, true, false, true},
+        {"audition, cut off", true, true, false, true, false, true, true, false, false, false, false, true, false,
+         true},
+    };
+
+    Fixture fixture;
+    auto editor = fixture.openEditor();
+    auto& e = *editor;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        // From a host thread, as automation arrives; the editor catches up on the message thread.
+        std::thread host(
+            [&]
+            {
+                fixture.set("enable", row.e);
+                fixture.set("enablewidth", row.w);
+                fixture.set("enablecut", row.c);
+                fixture.set("audition", row.a);
+                fixture.set("midmode", row.stereo ? 0.0f : 1.0f);
+            });
+        host.join();
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&]
+            {
+                return e.filterGraph.showCut == row.showCut && e.goniometer.isEnabled() == row.meters &&
+                       e.widthSlider.isEnabled() == row.widthSlider && e.cutoffSlider.isEnabled() == row.cutControls &&
+                       e.filterGraph.isEnabled() == row.graph;
+            }));
+
+        for (auto* c : {(juce::Component*) &e.goniometer, (juce::Component*) &e.correlationMeter,
+                        (juce::Component*) &e.viewLabel, (juce::Component*) &e.viewModeButtons,
+                        (juce::Component*) &e.widthPanel, (juce::Component*) &e.enableWidthButton})
+            EXPECT_EQ(c->isEnabled(), row.meters) << c->getName();
+        for (auto* c : {(juce::Component*) &e.crossoverSlider, (juce::Component*) &e.midModeButtons,
+                        (juce::Component*) &e.modeLabel, (juce::Component*) &e.phaseButtons,
+                        (juce::Component*) &e.phaseLabel, (juce::Component*) &e.auditionButton})
+            EXPECT_EQ(c->isEnabled(), row.widthControls);
+        EXPECT_EQ(e.widthSlider.isEnabled(), row.widthSlider);
+        EXPECT_EQ(e.cutPanel.isEnabled(), row.cutPanel);
+        EXPECT_EQ(e.enableCutButton.isEnabled(), row.cutPanel);
+        EXPECT_EQ(e.cutoffSlider.isEnabled(), row.cutControls);
+        EXPECT_EQ(e.slopeLabel.isEnabled(), row.cutControls);
+        EXPECT_EQ(e.slopeButtons.isEnabled(), row.slopeButtons);
+        EXPECT_EQ(e.filterGraph.isEnabled(), row.graph);
+        EXPECT_EQ(e.filterGraph.showCut, row.showCut);
+        EXPECT_EQ(e.filterGraph.showWidth, row.showWidth);
+
+        // The switches show their parameters too (JUCE's attachments).
+        EXPECT_TRUE(runMessageLoopUntil([&] { return e.auditionButton.getToggleState() == row.a; }));
+        EXPECT_EQ(e.enableWidthButton.getToggleState(), row.w);
+        EXPECT_EQ(e.enableCutButton.getToggleState(), row.c);
+    }
+}
+
+TEST(Editor, OpenedWithTheCutSectionOffItsControlsAreDisabledAtOnce)
+{
+    Fixture fixture;
+    fixture.set("enablecut", 0.0f);
+    auto editor = fixture.openEditor();
+
+    // Before the message loop has run at all.
+    EXPECT_FALSE(editor->cutoffSlider.isEnabled());
+    EXPECT_FALSE(editor->slopeLabel.isEnabled());
+    EXPECT_FALSE(editor->slopeButtons.isEnabled());
+    EXPECT_TRUE(editor->cutPanel.isEnabled());
+    EXPECT_TRUE(editor->enableCutButton.isEnabled());
+    EXPECT_FALSE(editor->enableCutButton.getToggleState());
+    EXPECT_FALSE(editor->filterGraph.showCut);
+}
+
+TEST(Editor, DrawnWithThePanelsLinesAndTheLitSwitches)
+{
+    Fixture fixture;
+    fixture.set("enablewidth", 1.0f);
+    fixture.set("enablecut", 0.0f);
+    auto editor = fixture.openEditor();
+    const auto image = editor->createComponentSnapshot(editor->getLocalBounds());
+
+    corvane::CorvaneLookAndFeel theme;
+    theme.loadTheme("Default");
+    const auto text = theme.findColour(orvo::textColourId), primary = theme.findColour(orvo::primaryColourId),
+               element = theme.findColour(orvo::elementColourId);
+
+    // "Low Width" draws its title's line from x = 20 to 410 at y = 287 + 42, "Low Cut" from
+    // 430 + 20 to 430 + 202.
+    for (const auto x : {20, 200, 409})
+        EXPECT_EQ(image.getPixelAt(x, 329).getARGB(), text.getARGB()) << x;
+    EXPECT_NE(image.getPixelAt(19, 329).getARGB(), text.getARGB());
+    EXPECT_NE(image.getPixelAt(410, 329).getARGB(), text.getARGB());
+    EXPECT_EQ(image.getPixelAt(451, 329).getARGB(), text.getARGB());
+
+    // The width section's switch is lit in the accent colour, the cut section's is not.
+    EXPECT_EQ(image.getPixelAt(384 + 3, 302 + 3).getARGB(), primary.getARGB());
+    EXPECT_EQ(image.getPixelAt(607 + 3, 302 + 3).getARGB(), element.getARGB());
+
+    // The background of the editor in the theme's background colour, between the meters.
+    EXPECT_EQ(image.getPixelAt(195, 150).getARGB(), theme.findColour(orvo::backgroundColourId).getARGB());
+}
+
+TEST(Editor, AComboBoxMenuOpensInsideThePluginWindow)
+{
+    ASSERT_TRUE(desktop_support::ignoreXErrorsAsJuceDoes());
+    Fixture fixture;
+    auto editor = fixture.openEditor();
+    juce::ComboBox box;
+    box.addItemList({"Default", "Light", "Neon"}, 1);
+    editor->addAndMakeVisible(box);
+    box.setBounds(250, 100, 120, 24);
+
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({1250.0f, 1000.0f});
+    editor->setTopLeftPosition(100, 100);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+
+    juce::int64 time = juce::Time::currentTimeMillis();
+    for (const auto buttons :
+         {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        editor->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {300.0f, 112.0f}, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time += 10);
+
+    auto menuWindow = [&]() -> juce::Component*
+    {
+        for (auto* child : editor->getChildren())
+            if (child->getName() == "menu" && child->isVisible())
+                return child;
+        return nullptr;
+    };
+    ASSERT_TRUE(runMessageLoopUntil([&] { return menuWindow() != nullptr; }));
+    EXPECT_FALSE(menuWindow()->isOnDesktop());
+    EXPECT_TRUE(editor->getLocalBounds().contains(menuWindow()->getBounds()));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return menuWindow() == nullptr; }));
+    editor->removeChildComponent(&box);
+    editor->removeFromDesktop();
+}
+
+TEST(EditorStress, OpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
+{
+    // A host thread automates every parameter and restores states, the audio thread
+    // processes, and the editor opens, paints and closes again and again: nothing may race
+    // (ThreadSanitizer), leak (LeakSanitizer) or crash.
+    Fixture fixture;
+    auto& processor = fixture.processor;
+    processor.prepareToPlay(48000.0, 64);
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+
+    std::atomic<bool> running{true};
+    std::thread host(
+        [&]
+        {
+            juce::Random random(9);
+            auto& parameters = processor.getParameters();
+            while (running.load())
+            {
+                for (auto* parameter : parameters)
+                    parameter->setValueNotifyingHost(random.nextFloat());
+                if (random.nextInt(10) == 0)
+                    processor.setStateInformation(saved.getData(), (int) saved.getSize());
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+    std::thread audio(
+        [&]
+        {
+            juce::AudioBuffer<float> buffer(2, 64);
+            juce::MidiBuffer midi;
+            juce::Random random(10);
+            while (running.load())
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int n = 0; n < 64; ++n)
+                        buffer.setSample(c, n, random.nextFloat() - 0.5f);
+                processor.processBlock(buffer, midi);
+            }
+        });
+
+    for (int round = 0; round < 12; ++round)
+    {
+        auto editor = fixture.openEditor();
+        ASSERT_NE(editor, nullptr);
+        runMessageLoopUntil([] { return false; }, 40);
+        const auto image = editor->createComponentSnapshot(editor->getLocalBounds());
+        EXPECT_TRUE(image.isValid());
+        if (round % 3 == 0)
+            processor.toastManager.show("Preset saved", corvane::Toast::success, true);
+    }
+
+    running = false;
+    host.join();
+    audio.join();
+}
