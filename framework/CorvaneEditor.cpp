@@ -33,7 +33,9 @@ std::shared_ptr<CorvaneEditor::DLAF> CorvaneEditor::shareLookAndFeel()
 
 CorvaneEditor::CorvaneEditor(CorvaneProcessor& processorToUse)
     : juce::AudioProcessorEditor(processorToUse), processor(processorToUse), parameters(processorToUse.parameters),
-      lookAndFeelHolder(shareLookAndFeel()), toastManager(&processorToUse.toastManager)
+      lookAndFeelHolder(shareLookAndFeel()),
+      savePresetModal(&processorToUse.presetManager, &processorToUse.toastManager),
+      toastManager(&processorToUse.toastManager), presetBrowser(&processorToUse.presetManager)
 {
     // Combo-box menus open inside the component that carries this, not on the desktop.
     getProperties().set(CorvaneLookAndFeel::editorProperty, true);

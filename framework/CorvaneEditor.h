@@ -3,6 +3,8 @@
 #include "framework/CorvaneLookAndFeel.h"
 #include "framework/CorvaneProcessor.h"
 #include "framework/ModalWindow.h"
+#include "framework/PresetBrowser.h"
+#include "framework/SavePresetModal.h"
 #include "uilib/TooltipPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -84,9 +86,9 @@ private:
     std::shared_ptr<DLAF> lookAndFeelHolder;
 
 public:
-    // Stand-ins until the real dialogs, top bar and preset browser exist; the shell owns,
-    // sizes and stacks them all the same.
-    ModalWindow savePresetModal;
+    // Stand-ins until the real settings dialog and top bar exist; the shell owns, sizes and
+    // stacks them all the same.
+    SavePresetModal savePresetModal;
     ModalWindow settingsModal;
     ToastManager* toastManager; // the processor's, shown here and left to it
     juce::Component topBar;
@@ -96,7 +98,7 @@ private:
 
 public:
     orvo::TooltipPanel tooltipPanel;
-    juce::Component presetBrowser;
+    PresetBrowser presetBrowser;
 
 private:
     bool nudgingBounds = false;
