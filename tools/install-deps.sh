@@ -15,6 +15,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     # clang 22 brings RealtimeSanitizer, which proves the audio callback never blocks;
     # llvm-22 has the symbolizer its sanitizer reports need to name functions.
     packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev llvm-22 locales)
+    # An LV2 host of our own on lilv for the presets, and a real DAW session (ardour7-lua).
+    packages+=(liblilv-dev lv2-dev ardour)
 fi
 
 missing=()
