@@ -35,12 +35,15 @@ CorvaneEditor::CorvaneEditor(CorvaneProcessor& processorToUse)
     : juce::AudioProcessorEditor(processorToUse), processor(processorToUse), parameters(processorToUse.parameters),
       lookAndFeelHolder(shareLookAndFeel()),
       savePresetModal(&processorToUse.presetManager, &processorToUse.toastManager),
-      toastManager(&processorToUse.toastManager), presetBrowser(&processorToUse.presetManager)
+      settingsModal(&processorToUse.settings, &processorToUse.toastManager), toastManager(&processorToUse.toastManager),
+      topBar(processorToUse, processorToUse.parameters, &processorToUse.toastManager, &savePresetModal, &settingsModal,
+             this),
+      presetBrowser(&processorToUse.presetManager)
 {
     // Combo-box menus open inside the component that carries this, not on the desktop.
     getProperties().set(CorvaneLookAndFeel::editorProperty, true);
 
-    processor.settings.reload();
+    SettingsModal::reloadUnlessUnsaved(processor.settings);
     setScaleFactor(-1.0f);
     applyTheme();
 
@@ -142,8 +145,9 @@ void CorvaneEditor::changeListenerCallback(juce::ChangeBroadcaster* source)
         return;
     }
 
-    // Another instance's editor or the settings dialog wrote the file before this arrived.
-    processor.settings.reload();
+    // Another instance's editor or the settings dialog wrote the file before this arrived;
+    // a choice the dialog could not write stays as it is.
+    SettingsModal::reloadUnlessUnsaved(processor.settings);
     setScaleFactor(-1.0f);
     applyTheme();
 }

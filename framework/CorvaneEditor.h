@@ -5,6 +5,8 @@
 #include "framework/ModalWindow.h"
 #include "framework/PresetBrowser.h"
 #include "framework/SavePresetModal.h"
+#include "framework/SettingsModal.h"
+#include "framework/TopBar.h"
 #include "uilib/TooltipPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -86,12 +88,10 @@ private:
     std::shared_ptr<DLAF> lookAndFeelHolder;
 
 public:
-    // Stand-ins until the real settings dialog and top bar exist; the shell owns, sizes and
-    // stacks them all the same.
     SavePresetModal savePresetModal;
-    ModalWindow settingsModal;
+    SettingsModal settingsModal;
     ToastManager* toastManager; // the processor's, shown here and left to it
-    juce::Component topBar;
+    TopBar topBar;
 
 private:
     float hostScale = 1.0f;

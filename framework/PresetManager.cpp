@@ -176,6 +176,11 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
     return node;
 }
 
+Preset PresetManager::presetFromTreeNode(const juce::ValueTree& node)
+{
+    return presetFromNode(node);
+}
+
 int PresetManager::comparePresetNodes(const juce::ValueTree& a, const juce::ValueTree& b)
 {
     const auto aInitial = a["name"].toString() == initialPatchName;
@@ -297,6 +302,13 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
     processor.aboutToSaveState(true, false);
     const auto text = createPresetText(author, description, categories);
 
+    if (fileDialogOverride)
+    {
+        fileDialogOverride(getSuggestedPresetFile(name),
+                           [this, text](const juce::File& chosen) { writePreset(chosen, text); });
+        return;
+    }
+
     fileChooser =
         std::make_unique<juce::FileChooser>("Choose the location to save...", getSuggestedPresetFile(name), "*.vpre");
 
@@ -308,6 +320,10 @@ void PresetManager::promptUserToSave(const juce::String& name, const juce::Strin
 
 juce::File PresetManager::getSuggestedPresetFile(const juce::String& name) const
 {
+    // Without a name the dialog simply opens in the user folder.
+    if (name.isEmpty())
+        return userFolder;
+
     // Linux file dialogs never add an extension, so the suggestion carries it.
     const auto suggested = name.endsWith(presetExtension) ? name : name + presetExtension;
     return juce::File(userFolder.getFullPathName() + "/" + suggested);

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,7 +59,14 @@ public:
     void promptUserToSave(const juce::String& name, const juce::String& author, const juce::String& description,
                           const juce::String& categories);
 
-    /** The file the save dialog suggests for `name`: in the user folder, with ".vpre". */
+    /** Stands in for the system's file dialog of `promptUserToSave` when set (tests must not
+        open one): receives the suggested file and the completion to call with the chosen
+        file, an empty one for a cancelled dialog. [message thread] */
+    std::function<void(const juce::File& suggested, std::function<void(const juce::File& chosen)> completion)>
+        fileDialogOverride;
+
+    /** The file the save dialog suggests for `name`: in the user folder, with ".vpre"; the
+        user folder itself for an empty name. */
     [[nodiscard]] juce::File getSuggestedPresetFile(const juce::String& name) const;
 
     /** The text of a preset file of the current state. */
@@ -89,6 +97,9 @@ public:
     /** Makes the first entry whose path equals `path` current, else the first entry, else a
         default preset; tells nobody. For a restored host state. */
     void followPresetPath(const juce::String& path);
+
+    /** The entry a "preset" node of the tree stands for, built as the scan builds it. */
+    [[nodiscard]] static Preset presetFromTreeNode(const juce::ValueTree& node);
 
     /** Orders preset-tree nodes: "Initial Patch" first, then presets by name, then folders
         by name. Negative when `a` sorts first. */

@@ -73,9 +73,9 @@ void ToastManager::layoutToasts()
 void ToastManager::paint(juce::Graphics& g)
 {
     // Reordering the parent's children in the middle of its paint makes JUCE paint this
-    // layer twice, dimming the editor twice: a layer found below a sibling comes to the
-    // front right after the paint instead.
-    if (auto* parent = getParentComponent(); parent != nullptr && parent->getChildren().getLast() != this)
+    // layer twice, dimming the editor twice: a layer found below a sibling (other than one
+    // kept always on top) comes to the front right after the paint instead.
+    if (auto* parent = getParentComponent(); parent != nullptr && !isFrontmostOfItsKind(*parent))
         juce::MessageManager::callAsync(
             [safe = juce::Component::SafePointer<ToastManager>(this)]
             {
@@ -84,6 +84,14 @@ void ToastManager::paint(juce::Graphics& g)
             });
 
     g.fillAll(juce::Colour(0xcc000000));
+}
+
+bool ToastManager::isFrontmostOfItsKind(const juce::Component& parent) const
+{
+    for (int i = parent.getNumChildComponents(); --i >= 0;)
+        if (auto* child = parent.getChildComponent(i); child->isAlwaysOnTop() == isAlwaysOnTop())
+            return child == this;
+    return true;
 }
 
 void ToastManager::resized()

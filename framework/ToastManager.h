@@ -45,6 +45,8 @@ private:
     void handleAsyncUpdate() override;
     void addToast(const juce::String& message, int kind, bool dismissable);
     void layoutToasts();
+    /** Whether no sibling of the same always-on-top kind lies above this layer. */
+    [[nodiscard]] bool isFrontmostOfItsKind(const juce::Component& parent) const;
 
     juce::CriticalSection pendingLock;
     std::vector<Pending> pending; // raised off the message thread, not yet added

@@ -302,13 +302,18 @@ TEST(EditorShellLayers, DialogsAndToastLayerStayAboveTheProductsContent)
     EXPECT_EQ(editor.presetBrowser.getBounds(), juce::Rectangle<int>(0, 38, 500, 332));
 
     // Shown, a dialog covers the top bar and the content; the browser covers the content only.
+    auto covers = [&](juce::Component& layer, int x, int y)
+    {
+        auto* hit = editor.getComponentAt(juce::Point<int>(x, y));
+        return hit == &layer || layer.isParentOf(hit);
+    };
     EXPECT_FALSE(editor.settingsModal.isVisible());
     editor.settingsModal.setVisible(true);
-    EXPECT_EQ(editor.getComponentAt(juce::Point<int>(300, 200)), &editor.settingsModal);
-    EXPECT_EQ(editor.getComponentAt(juce::Point<int>(300, 10)), &editor.settingsModal);
+    EXPECT_TRUE(covers(editor.settingsModal, 300, 200));
+    EXPECT_TRUE(covers(editor.settingsModal, 300, 10));
     editor.presetBrowser.setVisible(true);
-    EXPECT_EQ(editor.getComponentAt(juce::Point<int>(300, 200)), &editor.presetBrowser);
-    EXPECT_EQ(editor.getComponentAt(juce::Point<int>(300, 10)), &editor.settingsModal);
+    EXPECT_TRUE(covers(editor.presetBrowser, 300, 200));
+    EXPECT_TRUE(covers(editor.settingsModal, 300, 10));
 
     // Only the settings dialog closes on a click beside its box.
     EXPECT_TRUE(editor.settingsModal.closesOnOutsideClick);

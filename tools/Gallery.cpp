@@ -233,6 +233,8 @@ public:
             drawWidgets();
             drawDisplays();
             drawEditors();
+            drawEditorOverlays();
+            drawPresetViews();
 
             juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
         }
@@ -481,6 +483,7 @@ private:
             std::vector<std::pair<const char*, float>> parameters;
         };
         const State states[] = {{"default", {}},
+                                {"low-cut-on", {{"enablecut", 1.0f}, {"frequencycut", 40.0f}, {"slope", 1.0f}}},
                                 {"disabled", {{"enable", 0.0f}}},
                                 {"sections-off", {{"enablewidth", 0.0f}, {"enablecut", 0.0f}}},
                                 {"audition", {{"audition", 1.0f}}},
@@ -517,6 +520,140 @@ private:
             settle([] { return true; });
             write(editor, "editor", state.name);
             created.reset();
+        }
+    }
+
+    /** The editor under what opens over it: the settings dialog, the preset selector's
+        menu (under a display), and the two toasts of a missing manual (an error and a
+        notice). */
+    void drawEditorOverlays()
+    {
+        const auto openEditor = [this](Sublane2AudioProcessor& processor)
+        {
+            processor.settings.setValue("theme", currentTheme);
+            processor.settings.saveIfNeeded();
+            return std::unique_ptr<juce::AudioProcessorEditor>(processor.createEditor());
+        };
+
+        {
+            Sublane2AudioProcessor processor;
+            auto created = openEditor(processor);
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            editor.topBar.buttonClicked(&editor.topBar.settingsButton);
+            settle([&] { return editor.settingsModal.isVisible(); });
+            write(editor, "editor", "settings-dialog");
+        }
+        // A menu places itself on the display's area: only where there is a display.
+        if (display)
+        {
+            Sublane2AudioProcessor processor;
+            processor.presetManager.loadPreset(2);
+            auto created = openEditor(processor);
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            editor.topBar.presetSelector.showPopup();
+            const auto menuOpen = [&]
+            {
+                for (auto* child : editor.getChildren())
+                    if (child->getName() == "menu" && child->isVisible())
+                        return true;
+                return false;
+            };
+            settle(menuOpen);
+            write(editor, "editor", "preset-menu");
+            juce::PopupMenu::dismissAllActiveMenus();
+            settle([&] { return !menuOpen(); });
+        }
+        {
+            Sublane2AudioProcessor processor;
+            auto created = openEditor(processor);
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            // The manual is not installed here: an error toast and a notice with the path.
+            editor.topBar.openFile = [](const juce::File&) { return false; };
+            editor.topBar.buttonClicked(&editor.topBar.manualButton);
+            settle([&] { return processor.toastManager.toasts.size() == 2; });
+            write(editor, "editor", "toasts");
+        }
+    }
+
+    /** The editor with the preset browser open on the factory folder and on a user
+        sub-folder, and with the save dialog filled in. */
+    void drawPresetViews()
+    {
+        const auto openEditor = [this](Sublane2AudioProcessor& processor, const juce::String& current)
+        {
+            for (const auto& preset : processor.presetManager.getPresets())
+                if (preset.name == current)
+                    processor.presetManager.loadPreset(preset.presetIndex);
+            processor.settings.setValue("theme", currentTheme);
+            processor.settings.saveIfNeeded();
+            return std::unique_ptr<juce::AudioProcessorEditor>(processor.createEditor());
+        };
+
+        {
+            Sublane2AudioProcessor processor;
+            auto created = openEditor(processor, "Mono Below 80 Hz");
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            editor.presetBrowser.setVisible(true);
+            settle([] { return true; }); // the tree lays out its rows asynchronously
+            write(editor, "editor", "preset-browser-factory");
+        }
+        {
+            Sublane2AudioProcessor processor;
+            // A few presets of the user's own, in folders, as the save dialog writes them.
+            auto& library = processor.presetManager;
+            const struct
+            {
+                const char* path;
+                const char* categories;
+                const char* description;
+            } userPresets[] = {
+                {"Mastering.vpre", "Master", "Gentle cut for the mix bus"},
+                {"My Mixes/Bass Bus.vpre", "Bass,Mono", "Mono lows for the bass bus, with a soft low cut"},
+                {"My Mixes/Vocal Air.vpre", "Vocal", "Clears the rumble under a vocal"},
+                {"My Mixes/Drums/Wide Room.vpre", "Drums,Room", "Keeps the room wide above the kick"},
+            };
+            for (const auto& preset : userPresets)
+            {
+                const auto file = library.userFolder.getChildFile(preset.path);
+                file.getParentDirectory().createDirectory();
+                file.replaceWithText(library.createPresetText("Corvane", preset.description, preset.categories));
+            }
+            library.loadPresets();
+
+            auto created = openEditor(processor, "Bass Bus");
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            auto& browser = editor.presetBrowser;
+            browser.setVisible(true);
+            auto* root = browser.presetTree.treeView.getRootItem();
+            if (auto* user = root != nullptr ? root->getSubItem(1) : nullptr)
+            {
+                user->setOpen(true);
+                if (auto* mixes = user->getSubItem(0))
+                {
+                    mixes->setOpen(true);
+                    mixes->setSelected(true, true);
+                }
+            }
+            settle([] { return true; });
+            write(editor, "editor", "preset-browser-user-folder");
+
+            // Gone again, so every other picture of every theme shows the same list.
+            created.reset();
+            library.userFolder.getChildFile("Mastering.vpre").deleteFile();
+            library.userFolder.getChildFile("My Mixes").deleteRecursively();
+        }
+        {
+            Sublane2AudioProcessor processor;
+            auto created = openEditor(processor, "Initial Patch");
+            auto& editor = dynamic_cast<Sublane2AudioProcessorEditor&>(*created);
+            auto& dialog = editor.savePresetModal;
+            dialog.setVisible(true);
+            dialog.nameEditor.setText("Night Bass");
+            dialog.descriptionEditor.setText("A mono low end under a wide top");
+            dialog.categoriesEditor.setText("Bass,Mono");
+            dialog.authorEditor.setText("Corvane");
+            settle([] { return true; });
+            write(editor, "editor", "save-preset-dialog");
         }
     }
 
