@@ -112,6 +112,11 @@ Sublane2AudioProcessorEditor::Sublane2AudioProcessorEditor(Sublane2AudioProcesso
     startTimerHz(30);
 
     setSize(editorWidth, editorHeight);
+
+    // The editor has one size, scaled as a whole. Hosts' window sizes come back through
+    // JUCE's wrappers divided by the scale and rounded (755 / 1.5 gives 504), so the size is
+    // held where a wrapper asks for it through the constrainer.
+    setResizeLimits(editorWidth, editorHeight, editorWidth, editorHeight);
 }
 
 Sublane2AudioProcessorEditor::~Sublane2AudioProcessorEditor()

@@ -17,6 +17,9 @@ if [[ "${1:-}" == "--tests" ]]; then
     packages+=(googletest libgtest-dev libbenchmark-dev lilv-utils xvfb xauth clang-22 libclang-rt-22-dev llvm-22 locales)
     # An LV2 host of our own on lilv for the presets, and a real DAW session (ardour7-lua).
     packages+=(liblilv-dev lv2-dev ardour)
+    # The editor in real hosts on the virtual display: an LV2 host on a dummy JACK server,
+    # and the X tools that find windows, read their sizes and capture pixels.
+    packages+=(jalv jackd2 xdotool x11-utils imagemagick)
 fi
 
 missing=()
