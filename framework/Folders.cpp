@@ -46,17 +46,18 @@ juce::File Folders::findFactoryPresetFolder(const juce::Array<juce::File>& dataF
     return presetFolderIn(dataFolders.isEmpty() ? getSystemDataFolder() : dataFolders.getFirst());
 }
 
-juce::File Folders::getFactoryPresetFolder()
+juce::Array<juce::File> Folders::getDataFolders()
 {
     if (const auto overridden = overriddenDataFolder(); overridden != juce::File())
-        return presetFolderIn(overridden);
+        return {overridden};
 
     juce::Array<juce::File> dataFolders{getSystemDataFolder()};
 
 #if JUCE_LINUX || JUCE_BSD
     // Where a user or a system installation put them, as Linux programs look for their data.
     const auto dataHome = juce::SystemStats::getEnvironmentVariable("XDG_DATA_HOME", {});
-    dataFolders.add(juce::File::isAbsolutePath(dataHome) ? juce::File(dataHome) : juce::File("~/.local/share"));
+    dataFolders.addIfNotAlreadyThere(juce::File::isAbsolutePath(dataHome) ? juce::File(dataHome)
+                                                                          : juce::File("~/.local/share"));
 
     auto dataDirs = juce::SystemStats::getEnvironmentVariable("XDG_DATA_DIRS", {});
     if (dataDirs.isEmpty())
@@ -66,7 +67,41 @@ juce::File Folders::getFactoryPresetFolder()
             dataFolders.addIfNotAlreadyThere(juce::File(dir));
 #endif
 
-    return findFactoryPresetFolder(dataFolders);
+    return dataFolders;
+}
+
+juce::File Folders::getFactoryPresetFolder()
+{
+    return findFactoryPresetFolder(getDataFolders());
+}
+
+namespace
+{
+    juce::File manualIn(const juce::File& folder)
+    {
+        return folder.getChildFile(product::manufacturer)
+            .getChildFile(product::name)
+            .getChildFile(juce::String(product::name) + " Manual " + product::version + ".pdf");
+    }
+} // namespace
+
+juce::File Folders::getManualPath()
+{
+    return manualIn(juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory));
+}
+
+juce::File Folders::findManual()
+{
+    juce::Array<juce::File> candidates;
+    if (overriddenDataFolder() == juce::File())
+        candidates.add(getManualPath());
+    for (const auto& folder : getDataFolders())
+        candidates.add(manualIn(folder));
+
+    for (const auto& candidate : candidates)
+        if (candidate.existsAsFile())
+            return candidate;
+    return {};
 }
 
 juce::File Folders::getUserPresetFolder()

@@ -19,10 +19,22 @@ struct Folders final
     /** The system-wide data folder the factory presets are installed under. */
     [[nodiscard]] static juce::File getSystemDataFolder();
 
-    /** The factory presets: below the system data folder, or on Linux, where none are
-        there, below the first of `$XDG_DATA_HOME` (`~/.local/share`) and the folders of
-        `$XDG_DATA_DIRS` (`/usr/local/share:/usr/share`) that holds them. */
+    /** The data folders installed files are looked for in, in order: the system data
+        folder, then on Linux `$XDG_DATA_HOME` (`~/.local/share`) and the folders of
+        `$XDG_DATA_DIRS` (`/usr/local/share:/usr/share`). The environment override stands
+        alone. */
+    [[nodiscard]] static juce::Array<juce::File> getDataFolders();
+
+    /** The factory presets: below the first data folder that holds them. */
     [[nodiscard]] static juce::File getFactoryPresetFolder();
+
+    /** Where the user manual is first looked for: "<maker>/<product>/<product> Manual
+        <version>.pdf" in the system's common application data folder (`/opt` on Linux). */
+    [[nodiscard]] static juce::File getManualPath();
+    /** The installed user manual: at `getManualPath()`, else in the maker's folder below
+        the first data folder that has it (only there under the environment override).
+        An empty file when none is installed. */
+    [[nodiscard]] static juce::File findManual();
 
     /** The preset folder below the first data folder that has one, else below the first. */
     [[nodiscard]] static juce::File findFactoryPresetFolder(const juce::Array<juce::File>& dataFolders);

@@ -45,16 +45,30 @@ void PresetTableView::addPresetsOf(const juce::ValueTree& node)
     }
 }
 
-void PresetTableView::selectPreset(int presetIndex)
+int PresetTableView::rowOf(int presetIndex) const
 {
     for (int row = 0; row < rows.size(); ++row)
         if (rows.getReference(row).presetIndex == presetIndex)
-        {
-            table.selectRow(row, true, true);
-            return;
-        }
+            return row;
+    return -1;
+}
 
-    table.deselectAllRows();
+void PresetTableView::selectPreset(int presetIndex)
+{
+    shownPreset = presetIndex;
+    if (const auto row = rowOf(presetIndex); row >= 0)
+        table.selectRow(row, true, true);
+    else
+        table.deselectAllRows();
+}
+
+void PresetTableView::selectedRowsChanged(int)
+{
+    const auto row = rowOf(shownPreset);
+    const auto selected = table.getSelectedRows();
+    const auto showsIt = row >= 0 ? selected.size() == 1 && selected.contains(row) : selected.isEmpty();
+    if (!showsIt)
+        selectPreset(shownPreset);
 }
 
 void PresetTableView::resized()

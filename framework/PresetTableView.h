@@ -26,7 +26,8 @@ public:
 
     /** Lists the presets of a folder node and of its sub-folders, depth first. */
     void setTree(const juce::ValueTree& folderNode);
-    /** Selects the first row of that preset without scrolling, or none if it is not listed. */
+    /** Selects the first row of that preset without scrolling, or none if it is not listed;
+        the selection stays there until the next call, whatever the mouse selects. */
     void selectPreset(int presetIndex);
 
     void resized() override;
@@ -35,6 +36,7 @@ public:
     void paintRowBackground(juce::Graphics& g, int rowNumber, int width, int height, bool rowIsSelected) override;
     void paintCell(juce::Graphics& g, int rowNumber, int columnId, int width, int height, bool rowIsSelected) override;
     void cellClicked(int rowNumber, int columnId, const juce::MouseEvent& event) override;
+    void selectedRowsChanged(int lastRowSelected) override;
 
     /** Receives the preset index of a clicked row. */
     std::function<void(int)> presetClicked = [](int) {};
@@ -47,6 +49,11 @@ public:
 
 private:
     void addPresetsOf(const juce::ValueTree& node);
+    [[nodiscard]] int rowOf(int presetIndex) const;
+
+    // The preset the selection shows: the list box selects a row on any mouse press (a
+    // pop-up click, a press beside the columns), which loads nothing.
+    int shownPreset = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetTableView)
 };

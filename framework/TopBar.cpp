@@ -212,14 +212,6 @@ void TopBar::closePresetBrowser()
     browserButton.setToggleState(false, juce::dontSendNotification);
 }
 
-juce::File TopBar::getManualFile()
-{
-    return Folders::getSystemDataFolder()
-        .getChildFile(product::manufacturer)
-        .getChildFile(product::name)
-        .getChildFile(juce::String(product::name) + " Manual " + product::version + ".pdf");
-}
-
 juce::URL TopBar::getUpdateAddress()
 {
     const auto firstWord = juce::String(product::name).upToFirstOccurrenceOf(" ", false, false);
@@ -229,8 +221,7 @@ juce::URL TopBar::getUpdateAddress()
 
 void TopBar::openManual()
 {
-    const auto manual = getManualFile();
-    if (manual.existsAsFile())
+    if (const auto manual = Folders::findManual(); manual != juce::File())
     {
         openFile(manual);
         return;
@@ -239,7 +230,7 @@ void TopBar::openManual()
     if (toastManager != nullptr)
     {
         toastManager->show("Sorry, we can't find the manual. Please reinstall the plugin.", Toast::error, true);
-        toastManager->show(manual.getFullPathName(), Toast::notice, true);
+        toastManager->show(Folders::getManualPath().getFullPathName(), Toast::notice, true);
     }
 }
 

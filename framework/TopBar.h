@@ -54,9 +54,6 @@ public:
         presets' indices + 1. */
     [[nodiscard]] static juce::PopupMenu buildPresetMenu(const juce::ValueTree& presetTree);
 
-    /** Where the installed user manual is: in the maker's folder below the system-wide
-        data folder ("/Library" on macOS). */
-    [[nodiscard]] static juce::File getManualFile();
     /** The page that would tell of updates: the site root, the product's first word and
         the version, all lower-case. */
     [[nodiscard]] static juce::URL getUpdateAddress();

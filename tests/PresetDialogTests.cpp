@@ -469,6 +469,8 @@ TEST(PresetBrowser, ClickOnARowLoadsItAndThePopUpRevealsItsFile)
     ASSERT_TRUE(runMessageLoopUntil([&] { return !revealed.isEmpty(); }));
     EXPECT_EQ(revealed, juce::Array<juce::File>({f.folders.factory().getChildFile("Warm.vpre")}));
     EXPECT_FLOAT_EQ(f.crossover(), 123.0f);
+    // The list box selected the right-clicked row; the selection still shows what is loaded.
+    EXPECT_EQ(selectedName(browser.presetTable), "Deep");
 }
 
 // The library tells its listeners on the message thread: a host's program change on a

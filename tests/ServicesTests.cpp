@@ -1,3 +1,4 @@
+#include "ProductInfo.h"
 #include "TestSupport.h"
 #include "framework/CorvaneLogger.h"
 #include "framework/Folders.h"
@@ -5,12 +6,36 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
 using testing_support::CapturingLogger;
 using testing_support::runAsNobody;
+
+/** Environment variables set for one test and put back afterwards. */
+struct ScopedEnvironment
+{
+    ~ScopedEnvironment()
+    {
+        // Latest first, so a variable set twice gets its first value back.
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            it->second.has_value() ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
+    }
+
+    void set(const char* name, const char* value)
+    {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
 } // namespace
 
 TEST(Folders, FollowTheUserAndSystemDataFolders)
@@ -35,6 +60,46 @@ TEST(Folders, FactoryPresetsAreFoundInTheFirstDataFolderThatHasThem)
     EXPECT_EQ(corvane::Folders::findFactoryPresetFolder({c, b}), corvane::Folders::presetFolderIn(c));
     // None has them: the first, for the message that says so.
     EXPECT_EQ(corvane::Folders::findFactoryPresetFolder({a, root}), corvane::Folders::presetFolderIn(a));
+    root.deleteRecursively();
+}
+
+TEST(Folders, DataFoldersFollowTheSystemFolderThenTheXdgFolders)
+{
+    ScopedEnvironment environment;
+    environment.set("SUBLANE_SYSTEM_DATA_DIR", nullptr);
+    environment.set("XDG_DATA_HOME", "/x/home");
+    environment.set("XDG_DATA_DIRS", "/x/a:relative/ignored:/x/home:/x/b");
+    const juce::Array<juce::File> expected{juce::File(corvane::product::systemDataFolder), juce::File("/x/home"),
+                                           juce::File("/x/a"), juce::File("/x/b")};
+    EXPECT_EQ(corvane::Folders::getDataFolders(), expected);
+
+    environment.set("XDG_DATA_HOME", nullptr);
+    environment.set("XDG_DATA_DIRS", nullptr);
+    EXPECT_EQ(corvane::Folders::getDataFolders(),
+              juce::Array<juce::File>({juce::File(corvane::product::systemDataFolder), juce::File("~/.local/share"),
+                                       juce::File("/usr/local/share"), juce::File("/usr/share")}));
+
+    // The override stands alone, so the tests never look anywhere else.
+    environment.set("SUBLANE_SYSTEM_DATA_DIR", "/x/override");
+    EXPECT_EQ(corvane::Folders::getDataFolders(), juce::Array<juce::File>({juce::File("/x/override")}));
+}
+
+TEST(Folders, TheManualIsLookedForWhereTheInstallPutsIt)
+{
+    // First at the common application data folder, which is /opt on Linux.
+    EXPECT_EQ(corvane::Folders::getManualPath().getFullPathName(), "/opt/Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf");
+
+    const auto root = juce::File::createTempFile("data");
+    ScopedEnvironment environment;
+    environment.set("SUBLANE_SYSTEM_DATA_DIR", root.getFullPathName().toRawUTF8());
+    EXPECT_EQ(corvane::Folders::findManual(), juce::File()) << "none installed";
+
+    const auto manual = root.getChildFile("Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf");
+    ASSERT_TRUE(manual.createDirectory());
+    EXPECT_EQ(corvane::Folders::findManual(), juce::File()) << "a folder is no manual";
+    ASSERT_TRUE(manual.deleteRecursively());
+    ASSERT_TRUE(manual.replaceWithText("%PDF-1.7"));
+    EXPECT_EQ(corvane::Folders::findManual(), manual);
     root.deleteRecursively();
 }
 

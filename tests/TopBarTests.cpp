@@ -449,11 +449,14 @@ TEST(TopBarManual, MissingRaisesTwoToastsAndPresentIsOpened)
 
     const auto manual = folders.root.getChildFile("system/Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf");
     window.click(bar.manualButton);
+    // The notice names the first place looked at, in the common application data folder.
+    const auto firstPlace = juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory)
+                                .getChildFile("Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf");
     auto& toasts = quiet.processor.toastManager.toasts;
     ASSERT_EQ(toasts.size(), 2);
     EXPECT_EQ(toasts[0]->message, "Sorry, we can't find the manual. Please reinstall the plugin.");
     EXPECT_EQ(toasts[0]->kind, 0);
-    EXPECT_EQ(toasts[1]->message, manual.getFullPathName());
+    EXPECT_EQ(toasts[1]->message, firstPlace.getFullPathName());
     EXPECT_EQ(toasts[1]->kind, 2);
     EXPECT_TRUE(toasts[0]->dismissable && toasts[1]->dismissable);
     EXPECT_TRUE(opened.isEmpty());

@@ -19,6 +19,9 @@ expect ".local/share/applications/sublane2.desktop"
 presets="$prefix/.local/share/Audio/Presets/Corvane/Sublane 2"
 expect ".local/share/Audio/Presets/Corvane/Sublane 2/Mono Bass/Mono Below 80 Hz.vpre"
 [ -x "$prefix/.local/bin/sublane2" ] && [ -x "$prefix/.local/bin/sublane2-render" ]
+manual=".local/share/Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf"
+expect "$manual"
+[ "$(head -c 5 "$prefix/$manual")" = "%PDF-" ] || { echo "the manual is no PDF"; exit 1; }
 
 # The installed renderer, for a user whose home is the prefix, lists the installed bank.
 listed=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA_DIRS="$prefix/none" \
@@ -26,4 +29,9 @@ listed=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA
 installed=$(find "$presets" -name '*.vpre' | wc -l)
 found=$(grep -c "^factory .*($presets/" <<<"$listed" || true)
 [ "$found" -eq "$installed" ] || { echo "the renderer lists $found of $installed factory presets:"; echo "$listed"; exit 1; }
-echo "ok: $installed factory presets, plug-ins and programs in place"
+
+# The manual is found where the editor's manual button looks, by the same code.
+found=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA_DIRS="$prefix/none" \
+    "$prefix/.local/bin/sublane2-render" --manual)
+[ "$found" = "$prefix/$manual" ] || { echo "the manual is looked for at \"$found\""; exit 1; }
+echo "ok: $installed factory presets, the manual, plug-ins and programs in place"

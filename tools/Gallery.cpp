@@ -1,7 +1,8 @@
-// sublane2-gallery OUTPUT_FOLDER
+// sublane2-gallery [--manual] OUTPUT_FOLDER
 //
 // Writes PNG pictures of every widget of the interface, in each theme, in the states that
 // change its drawing, at scale 1 and 2, named "<widget>-<state>-<theme>@<scale>x.png".
+// With --manual only the displays and the editor's views, at scale 2, for the user manual.
 // The pictures are drawn by JUCE's software renderer. Hovered pictures need the real mouse
 // over a window, so they are made only where there is a display (run under xvfb-run).
 #include "CorvaneBinary.h"
@@ -218,7 +219,10 @@ const Signal signals[] = {{SignalSource::silence, "silence"},
 class Gallery
 {
 public:
-    Gallery(juce::File outputFolder, bool withDisplay) : folder(std::move(outputFolder)), display(withDisplay) {}
+    Gallery(juce::File outputFolder, bool withDisplay, bool forManual)
+        : folder(std::move(outputFolder)), display(withDisplay), manual(forManual)
+    {
+    }
 
     void run()
     {
@@ -230,7 +234,8 @@ public:
             currentTheme = theme;
             themeName = juce::String(theme).toLowerCase();
 
-            drawWidgets();
+            if (!manual)
+                drawWidgets();
             drawDisplays();
             drawEditors();
             drawEditorOverlays();
@@ -801,6 +806,8 @@ private:
     {
         for (const auto scale : {1, 2})
         {
+            if (manual && scale != 2)
+                continue;
             const auto image = snapshot(component, scale);
             const auto file =
                 folder.getChildFile(widget + "-" + state + "-" + themeName + "@" + juce::String(scale) + "x.png");
@@ -831,7 +838,7 @@ private:
     }
 
     juce::File folder;
-    bool display;
+    bool display, manual;
     juce::String currentTheme, themeName;
     int written = 0;
 };
@@ -859,13 +866,14 @@ juce::File makeTemporaryHome()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const auto manual = argc == 3 && juce::String(argv[1]) == "--manual";
+    if (argc != 2 && !manual)
     {
-        std::cerr << "usage: sublane2-gallery OUTPUT_FOLDER\n";
+        std::cerr << "usage: sublane2-gallery [--manual] OUTPUT_FOLDER\n";
         return 2;
     }
 
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile(argv[argc - 1]);
     if (!output.createDirectory())
     {
         std::cerr << "cannot create " << output.getFullPathName() << "\n";
@@ -879,7 +887,7 @@ int main(int argc, char** argv)
                              juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
         if (!display)
             std::cout << "no display: hovered and focused pictures are left out (run under xvfb-run)\n";
-        Gallery(output, display).run();
+        Gallery(output, display, manual).run();
     }
     home.deleteRecursively();
     return 0;

@@ -4,6 +4,7 @@
 //
 // With one input OUT is the output file; with several, OUT is a folder and every output
 // takes its input's name with the extension .wav. Files are processed in parallel.
+#include "framework/Folders.h"
 #include "framework/ParameterText.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
@@ -35,6 +36,8 @@ options:
   --overwrite           replace output files that exist
   --list-presets        list the presets and exit
   --list-parameters     list the parameters with their ranges and exit
+  --manual              print where the user manual is installed and exit
+                        (open it with: xdg-open "$(sublane2-render --manual)")
   --generate-demo FILE  write an 8-second stereo demo signal with a wide low end and
                         sub-sonic rumble, to try the plug-in on, and exit
   -h, --help            show this text
@@ -50,7 +53,8 @@ struct Options
     juce::StringArray settings;
     juce::File demo;
     int blockSize = 512;
-    bool keepBitDepth = false, overwrite = false, listPresets = false, listParameters = false, help = false;
+    bool keepBitDepth = false, overwrite = false, listPresets = false, listParameters = false, manual = false,
+         help = false;
 };
 
 struct UsageError
@@ -96,6 +100,8 @@ Options parseArguments(const juce::StringArray& args)
             options.listPresets = true;
         else if (arg == "--list-parameters")
             options.listParameters = true;
+        else if (arg == "--manual")
+            options.manual = true;
         else if (arg == "-h" || arg == "--help")
             options.help = true;
         else if (arg.startsWith("-") && arg != "-")
@@ -348,6 +354,20 @@ int run(const Options& options)
 
     if (options.demo != juce::File())
         return writeDemo(options.demo);
+
+    if (options.manual)
+    {
+        // Found as the editor's manual button finds it.
+        const auto manual = corvane::Folders::findManual();
+        if (manual == juce::File())
+        {
+            std::cerr << "the manual is not installed (looked for "
+                      << corvane::Folders::getManualPath().getFullPathName() << " and in the data folders)\n";
+            return exitFailed;
+        }
+        std::cout << manual.getFullPathName() << "\n";
+        return 0;
+    }
 
     if (options.listParameters)
     {

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBLANE_BUILD_TESTS=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build --target Sublane2_All sublane2-render
+cmake --build build --target Sublane2_All sublane2-render sublane_manual
 cmake --install build --prefix "$HOME" >/dev/null
 
 render="$HOME/.local/bin/sublane2-render"
@@ -25,6 +25,8 @@ Sublane 2 is installed:
   Standalone      $HOME/.local/bin/sublane2 (also in the desktop's application menu)
   Renderer        $render (sublane2-render --help)
   Factory presets $HOME/.local/share/Audio/Presets/Corvane/Sublane 2
+  Manual          $HOME/.local/share/Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf
+                  (the ? button in the plug-in, or: xdg-open "\$(sublane2-render --manual)")
 
 Demo: a stereo signal with a wide low end and rumble, and the same through "$preset":
   $PWD/build/demo/demo.wav

@@ -9,6 +9,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
+    # The user manual: Markdown to HTML to PDF.
+    pandoc weasyprint fonts-dejavu-core
 )
 
 if [[ "${1:-}" == "--tests" ]]; then
@@ -20,6 +22,8 @@ if [[ "${1:-}" == "--tests" ]]; then
     # The editor in real hosts on the virtual display: an LV2 host on a dummy JACK server,
     # and the X tools that find windows, read their sizes and capture pixels.
     packages+=(jalv jackd2 xdotool x11-utils imagemagick)
+    # Pages, text and pictures of the built manual.
+    packages+=(poppler-utils)
 fi
 
 missing=()

@@ -10,12 +10,9 @@ tools/install-deps.sh --tests
 jobs=$(nproc)
 
 run_ctest() {
-    # The plug-in's windows and JUCE's desktop need a display; a virtual one serves.
-    if [[ -z "${DISPLAY:-}" ]]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
-    else
-        ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
-    fi
+    # The plug-in's windows and JUCE's desktop need a display. A virtual one of their own,
+    # also on a desktop: the tests move the pointer and read the screen.
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs"
 }
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSUBLANE_BUILD_TESTS=ON -DSUBLANE_BUILD_BENCHMARKS=ON >/dev/null
