@@ -37,7 +37,6 @@ options:
   --list-presets        list the presets and exit
   --list-parameters     list the parameters with their ranges and exit
   --manual              print where the user manual is installed and exit
-                        (open it with: xdg-open "$(sublane2-render --manual)")
   --generate-demo FILE  write an 8-second stereo demo signal with a wide low end and
                         sub-sonic rumble, to try the plug-in on, and exit
   -h, --help            show this text
