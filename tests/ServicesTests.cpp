@@ -73,11 +73,16 @@ TEST(Folders, DataFoldersFollowTheSystemFolderThenTheXdgFolders)
                                            juce::File("/x/a"), juce::File("/x/b")};
     EXPECT_EQ(corvane::Folders::getDataFolders(), expected);
 
+    // Unset, the XDG folders are their defaults; a folder comes once, where it comes first.
     environment.set("XDG_DATA_HOME", nullptr);
     environment.set("XDG_DATA_DIRS", nullptr);
-    EXPECT_EQ(corvane::Folders::getDataFolders(),
-              juce::Array<juce::File>({juce::File(corvane::product::systemDataFolder), juce::File("~/.local/share"),
-                                       juce::File("/usr/local/share"), juce::File("/usr/share")}));
+    const auto defaults = corvane::Folders::getDataFolders();
+    const juce::File system(corvane::product::systemDataFolder), usrLocalShare("/usr/local/share");
+    ASSERT_EQ(defaults.size(), system == usrLocalShare ? 3 : 4);
+    EXPECT_EQ(defaults[0], system);
+    EXPECT_EQ(defaults[1], juce::File("~/.local/share"));
+    EXPECT_TRUE(defaults.contains(usrLocalShare));
+    EXPECT_EQ(defaults.getLast(), juce::File("/usr/share"));
 
     // The override stands alone, so the tests never look anywhere else.
     environment.set("SUBLANE_SYSTEM_DATA_DIR", "/x/override");

@@ -54,9 +54,10 @@ printf '%s\n' "$output" | grep -E '^(frequency|ok|FAIL|done|Error)' || true
 oks=$(printf '%s\n' "$output" | grep -c '^ok ' || true)
 # Nothing skipped: the measuring track's roll, frequencies and preset list (3), per track
 # the load and insertion, and per check the preset lookup and load (not for the defaults)
-# and one line per channel (stereo 2 + 2 + 2x(2 + 2), mono 2 + 1 + 2x(2 + 1)), and the
+# and one line per channel, with one more per channel of a preset saying its sine lies
+# below the cut (stereo 2 + 2 + 2x(2 + 2 + 2), mono 2 + 1 + 2x(2 + 1 + 1)), and the
 # generator and transport at the end (2).
-expected_oks=$((3 + 12 + 9 + 2))
+expected_oks=$((3 + 16 + 11 + 2))
 if [[ $status -ne 0 ]] || printf '%s\n' "$output" | grep -q '^FAIL' || ! printf '%s\n' "$output" | grep -qx 'done' || [[ $oks -ne $expected_oks ]]; then
     printf '%s\n' "$output" | tail -n 40
     echo "FAIL: $oks of $expected_oks checks passed (ardour7-lua exit status $status)"

@@ -139,8 +139,10 @@ for _, kind in ipairs({ { name = "Stereo", channels = 2 }, { name = "Mono", chan
 				expected = 10 * math.log((tonumber(cutoff) / f) ^ (2 * tonumber(order)) + 1, 10)
 			end
 			-- A sine far above the cut would pass whether or not the preset was applied.
-			check(label == nil or expected >= 3,
-				string.format("%s %s: the sine of channel %d (%.2f Hz) lies below the cut", kind.name, label or "", c, f))
+			if label then
+				check(expected >= 3, string.format("%s %s: the sine of channel %d (%.2f Hz) lies below the cut",
+					kind.name, label, c, f))
+			end
 			local drop = before[c] - after[c]
 			check(math.abs(drop - expected) <= 0.1 and before[c] > -40,
 				string.format("%s %s, channel %d (%.2f Hz): %.2f dBFS before, %.2f after, drop %.3f dB, expected %.3f",
