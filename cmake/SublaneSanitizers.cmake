@@ -5,6 +5,14 @@ if(SUBLANE_SANITIZE_ADDRESS)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz targets steer by the coverage of everything they run.
+if(SUBLANE_BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT SUBLANE_SANITIZE_ADDRESS)
+        message(FATAL_ERROR "The fuzz targets need clang and -DSUBLANE_SANITIZE_ADDRESS=ON")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(SUBLANE_SANITIZE_THREAD)
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)

@@ -21,6 +21,7 @@ namespace
 
 CorvaneProcessor::CorvaneProcessor(const juce::AudioProcessor::BusesProperties& buses, PresetUpdater* updater)
     : juce::AudioProcessor(buses), parameters(*this, nullptr), presetManager(*this, parameters, &toastManager, updater),
+      damagedSettings(Settings::setAsideIfDamaged(Folders::getSettingsFile())),
       settings(Folders::getSettingsFile(), Settings::makeOptions()), presetUpdater(updater)
 {
     presetManager.factoryFolder = Folders::getFactoryPresetFolder();
@@ -29,6 +30,10 @@ CorvaneProcessor::CorvaneProcessor(const juce::AudioProcessor::BusesProperties& 
     presetManager.followPresetPath({}); // the first entry
 
     CorvaneLogger::makeCurrent(logger);
+
+    if (damagedSettings != juce::File())
+        logger.logMessage("The settings file could not be read; it was kept as " + damagedSettings.getFullPathName() +
+                          " and the default settings apply");
 }
 
 CorvaneProcessor::~CorvaneProcessor()

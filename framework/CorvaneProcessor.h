@@ -109,6 +109,10 @@ protected:
 
     juce::CriticalSection stateLock;
 
+private:
+    // Where a damaged settings file was put before JUCE read it; nothing when none was.
+    juce::File damagedSettings;
+
 public:
     juce::PropertiesFile settings;
     CorvaneLogger logger;

@@ -2,6 +2,7 @@
 
 #include "ProductInfo.h"
 #include "framework/CorvaneProcessor.h"
+#include "framework/SafeXml.h"
 #include "framework/ToastManager.h"
 
 namespace corvane
@@ -151,7 +152,7 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                     if (isFactory)
                         foundFactoryPresets = true;
 
-                    if (const auto xml = juce::parseXML(file))
+                    if (const auto xml = SafeXml::parse(file))
                         if (const auto state = juce::ValueTree::fromXml(*xml); state.isValid())
                             for (const auto* property : {"author", "categories", "description"})
                                 preset.setProperty(property, state.getProperty(property), nullptr);
@@ -230,7 +231,7 @@ void PresetManager::loadPreset(int presetIndex)
     }
 
     if (xml == nullptr && file != juce::File())
-        xml = juce::parseXML(file);
+        xml = SafeXml::parse(file);
 
     // An unreadable file is still the current preset; nothing is applied.
     if (xml == nullptr)
@@ -270,7 +271,7 @@ void PresetManager::apply(juce::XmlElement& xml)
 
 bool PresetManager::loadPresetFile(const juce::File& file)
 {
-    const auto xml = juce::parseXML(file);
+    const auto xml = SafeXml::parse(file);
     if (xml == nullptr)
         return false;
 

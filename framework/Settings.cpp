@@ -1,5 +1,7 @@
 #include "framework/Settings.h"
 
+#include "framework/SafeXml.h"
+
 namespace corvane
 {
 juce::PropertiesFile::Options Settings::makeOptions()
@@ -15,6 +17,45 @@ juce::PropertiesFile::Options Settings::makeOptions()
     options.doNotSave = false;
     options.processLock = nullptr;
     return options;
+}
+
+bool Settings::isDamaged(const juce::File& file)
+{
+    if (!file.exists())
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (!file.loadFileAsData(bytes))
+        return false; // JUCE reads nothing either
+
+    // JUCE reads the bytes as they are, as UTF-8.
+    if (!juce::CharPointer_UTF8::isValidString(static_cast<const char*>(bytes.getData()), (int) bytes.getSize()))
+        return true;
+
+    juce::String error;
+    const auto xml = SafeXml::parse(
+        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), (int) bytes.getSize()), &error);
+    return xml == nullptr || error.isNotEmpty();
+}
+
+juce::File Settings::setAsideIfDamaged(const juce::File& file)
+{
+    if (!isDamaged(file))
+        return {};
+
+    const auto aside = file.getSiblingFile(file.getFileName() + ".damaged");
+    aside.deleteFile();
+    return file.moveFileTo(aside) ? aside : juce::File();
+}
+
+bool Settings::reload(juce::PropertiesFile& settings)
+{
+    if (isDamaged(settings.getFile()))
+    {
+        juce::Logger::writeToLog("The settings file cannot be read; the settings stay as they are");
+        return false;
+    }
+    return settings.reload();
 }
 
 bool Settings::save(juce::PropertiesFile& settings)

@@ -105,7 +105,7 @@ void SettingsModal::changeListenerCallback(juce::ChangeBroadcaster* source)
     if (source != &fileListener || settings == nullptr)
         return;
 
-    settings->reload();
+    Settings::reload(*settings);
     followSettings();
     settings->sendChangeMessage();
 }
@@ -118,7 +118,7 @@ bool SettingsModal::reloadUnlessUnsaved(juce::PropertiesFile& settings)
     // reading the file would put the old value back.
     if (settings.needsToBeSaved())
         return false;
-    return settings.reload();
+    return Settings::reload(settings);
 }
 
 void SettingsModal::resized()

@@ -1,5 +1,7 @@
 #include "framework/StateBlock.h"
 
+#include "framework/SafeXml.h"
+
 namespace corvane
 {
 void StateBlock::write(const juce::XmlElement& xml, juce::MemoryBlock& dest)
@@ -29,6 +31,13 @@ std::unique_ptr<juce::XmlElement> StateBlock::read(const void* data, int sizeInB
         return {};
 
     const auto* text = static_cast<const char*>(data) + 8;
-    return juce::parseXML(juce::String::fromUTF8(text, juce::jmin(sizeInBytes - 8, storedLength)));
+    const auto length = juce::jmin(sizeInBytes - 8, storedLength);
+
+    // JUCE's XML reader walks past the end of a string holding a broken UTF-8 sequence; the
+    // plug-in never writes one, so such a block is refused.
+    if (!juce::CharPointer_UTF8::isValidString(text, length))
+        return {};
+
+    return SafeXml::parse(juce::String::fromUTF8(text, length));
 }
 } // namespace corvane

@@ -14,7 +14,8 @@ struct StateBlock final
     static void write(const juce::XmlElement& xml, juce::MemoryBlock& dest);
 
     /** Parses a block; null when it is too short, has another magic number, an empty
-        text, or text that is not XML. */
+        text, text that is not UTF-8 or not well-formed XML (an element naming an attribute
+        twice included). */
     [[nodiscard]] static std::unique_ptr<juce::XmlElement> read(const void* data, int sizeInBytes);
 };
 } // namespace corvane

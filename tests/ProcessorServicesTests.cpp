@@ -42,6 +42,31 @@ TEST(ProcessorServices, SettingsAreSavedToThePluginFoldersSettingsFile)
     file.deleteFile();
 }
 
+// A settings file that JUCE's reader would run past (found by fuzzing) is set aside before
+// an instance reads it: the defaults apply and the log says where the file went.
+TEST(ProcessorServices, ADamagedSettingsFileIsSetAsideWithALogLine)
+{
+    const auto file = pluginFolder().getChildFile("settings.settings");
+    const auto aside = pluginFolder().getChildFile("settings.settings.damaged");
+    const auto log = pluginFolder().getChildFile("log.log");
+    ASSERT_TRUE(pluginFolder().createDirectory());
+    const char damaged[] = "<PROPERTIES><VALUE name=\"scale\" val=\"2.0\"/><VALUE name=\"theme\" val=\"Ne";
+    ASSERT_TRUE(file.replaceWithData(damaged, sizeof(damaged) - 1));
+    log.deleteFile();
+
+    {
+        Sublane2AudioProcessor processor;
+        EXPECT_FALSE(processor.settings.containsKey("scale"));
+        EXPECT_EQ(processor.settings.getValue("theme", "Default"), "Default");
+    }
+
+    EXPECT_FALSE(file.exists());
+    EXPECT_TRUE(aside.existsAsFile());
+    EXPECT_TRUE(log.loadFileAsString().contains("The settings file could not be read; it was kept as " +
+                                                aside.getFullPathName() + " and the default settings apply"));
+    aside.deleteFile();
+}
+
 TEST(ProcessorServices, TheLogKeepsWorkingWhileAnyInstanceLives)
 {
     const auto log = pluginFolder().getChildFile("log.log");

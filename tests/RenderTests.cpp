@@ -216,6 +216,14 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     text.replaceWithText("not audio");
     const auto existing = folder.getChildFile("existing.wav");
     existing.replaceWithText("keep me");
+    // Found by fuzzing: a header announcing more samples than the file holds; JUCE reads
+    // silence for the rest, and an announced five hours became a 7 GB output.
+    const auto truncated = folder.getChildFile("truncated.wav");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(good.loadFileAsData(bytes));
+        ASSERT_TRUE(truncated.replaceWithData(bytes.getData(), bytes.getSize() / 2));
+    }
 
     struct Case
     {
@@ -228,6 +236,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"-o", out, folder.getChildFile("missing.wav").getFullPathName()}, 1, "no such file"},
         {{"-o", out, text.getFullPathName()}, 1, "not a WAV, AIFF or FLAC file"},
         {{"-o", out, threeChannels.getFullPathName()}, 1, "3 channels (mono or stereo only)"},
+        {{"-o", out, truncated.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"--preset", "No Such Preset", "-o", out, good.getFullPathName()}, 2, "no preset \"No Such Preset\""},
         {{"--set", "loudness=3", "-o", out, good.getFullPathName()}, 2, "unknown parameter \"loudness\""},
         {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
@@ -254,7 +263,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
 
     EXPECT_EQ(existing.loadFileAsString(), "keep me");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 4); // no temporary files either
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 5); // the inputs: no temporary files either
 
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);

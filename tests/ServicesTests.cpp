@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "framework/CorvaneLogger.h"
 #include "framework/Folders.h"
+#include "framework/SafeXml.h"
 #include "framework/Settings.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,80 @@ TEST(Settings, FailedSavesExplainThemselvesInTheLog)
         chmod(guard.getFullPathName().toRawUTF8(), 0755);
         root.deleteRecursively();
     }
+}
+
+// Texts whose end JUCE's XML reader stepped over, found by fuzzing (under AddressSanitizer
+// each read past the end of its buffer, which is what this test is for there): they parse
+// to nothing or to the element they open, and the reading stops.
+TEST(SafeXml, DamagedTextEndsTheReading)
+{
+    const char* const texts[] = {
+        "<a b=\"",
+        "<a>&",
+        "<a>&#x",
+        "<a>&#12",
+        "<a><!--",
+        "<a><![CDATA[",
+        "<PROPERTIES><VALUE namu=\"sc`vl e\"al=\"0\x0e\x35\"/><PROPERTIES><<VALUE name=\"the",
+        "<sublane2>\r\n  <PARAM =\"Mono below 120 Hz for id=\"fdense",
+    };
+    for (const auto* text : texts)
+    {
+        // What the reader makes of it is the element the text opens, if anything.
+        const auto xml = corvane::SafeXml::parse(juce::String::fromUTF8(text));
+        if (xml != nullptr)
+            EXPECT_TRUE(juce::String(text).startsWith("<" + xml->getTagName())) << text;
+    }
+
+    // Refused: an instruction followed by text inside an element (JUCE's reader loops for
+    // ever on it), and an element naming an attribute twice (it changes when read and
+    // written back). The declaration and comments are read as before.
+    for (const auto* text : {"<a><?x?>b</a>", "<a b=\"1\" b=\"2\"/>", "<a><c b=\"1\" b=\"2\"/></a>"})
+    {
+        juce::String error;
+        EXPECT_EQ(corvane::SafeXml::parse(juce::String(text), &error), nullptr) << text;
+        EXPECT_TRUE(error.isNotEmpty()) << text;
+    }
+    EXPECT_NE(corvane::SafeXml::parse(juce::String("<?xml version=\"1.0\"?><!-- c --><a><!-- d -->b</a>")), nullptr);
+
+    // Bytes that are no UTF-8 are read as Windows-1252, as JUCE reads such files.
+    juce::TemporaryFile temp;
+    const char bytes[] = "<a b=\"caf\xe9\"/>";
+    ASSERT_TRUE(temp.getFile().replaceWithData(bytes, sizeof(bytes) - 1));
+    const auto xml = corvane::SafeXml::parse(temp.getFile());
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("b"), juce::String(juce::CharPointer_UTF8("caf\xc3\xa9")));
+}
+
+// A settings file JUCE's reader would run past is put aside before JUCE reads it; the
+// defaults apply, the log says where the file went, and a later damaged file is not read.
+TEST(Settings, ADamagedFileIsSetAsideAndNeverRead)
+{
+    const auto file = corvane::Folders::getSettingsFile();
+    const auto aside = file.getSiblingFile("settings.settings.damaged");
+    ASSERT_TRUE(file.getParentDirectory().createDirectory());
+    const char damaged[] = "<PROPERTIES><VALUE name=\"scale\" val=\"2.0\"/><VALUE name=\"the\xfa\xfa";
+    ASSERT_TRUE(file.replaceWithData(damaged, sizeof(damaged) - 1));
+    EXPECT_TRUE(corvane::Settings::isDamaged(file));
+
+    EXPECT_EQ(corvane::Settings::setAsideIfDamaged(file), aside);
+    EXPECT_FALSE(file.exists());
+    juce::MemoryBlock kept;
+    ASSERT_TRUE(aside.loadFileAsData(kept));
+    EXPECT_EQ(kept, juce::MemoryBlock(damaged, sizeof(damaged) - 1));
+
+    // A good file is read; a damaged one written over it later leaves the values alone.
+    ASSERT_TRUE(
+        file.replaceWithText("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"scale\" val=\"1.25\"/></PROPERTIES>"));
+    EXPECT_FALSE(corvane::Settings::isDamaged(file));
+    juce::PropertiesFile settings(file, corvane::Settings::makeOptions());
+    EXPECT_EQ(settings.getValue("scale"), "1.25");
+    ASSERT_TRUE(file.replaceWithData(damaged, sizeof(damaged) - 1));
+    CapturingLogger log;
+    EXPECT_FALSE(corvane::Settings::reload(settings));
+    EXPECT_EQ(settings.getValue("scale"), "1.25");
+    EXPECT_EQ(log.getLines(), juce::StringArray("The settings file cannot be read; the settings stay as they are"));
+
+    file.deleteFile();
+    aside.deleteFile();
 }

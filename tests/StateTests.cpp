@@ -172,6 +172,13 @@ TEST(State, ForeignBlocksChangeNothing)
         {"text that is not XML", rawBlock("width=3")},
         {"another root tag", blockFor("<marlo version=\"2.1.4\"><PARAM id=\"width\" value=\"3\"/></marlo>")},
         {"root tag with a suffix", blockFor("<sublane2x><PARAM id=\"width\" value=\"3\"/></sublane2x>")},
+        // Found by fuzzing: a UTF-8 lead byte at the end of the text made JUCE's XML reader
+        // step over the terminating zero and read on past the end.
+        {"broken UTF-8", rawBlock("<sublane2><PARAM id=\"width\" value=\"3\"/>\xff")},
+        // Also found by fuzzing: JUCE reads the first of two same-named attributes and
+        // saves the last, so the project would change on its next save.
+        {"an attribute named twice",
+         rawBlock("<sublane2><PARAM id=\"frequency\" value=\"150\" value=\"1\"/></sublane2>")},
     };
 
     for (const auto& c : cases)

@@ -6,10 +6,12 @@
 // takes its input's name with the extension .wav. Files are processed in parallel.
 #include "framework/Folders.h"
 #include "framework/ParameterText.h"
+#include "framework/SafeXml.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -154,7 +156,7 @@ Settings resolveSettings(const Options& options)
         const auto asFile = juce::File::getCurrentWorkingDirectory().getChildFile(options.preset);
         if (settings.presetIndex < 0 && options.preset.endsWithIgnoreCase(".vpre") && asFile.existsAsFile())
         {
-            if (juce::parseXML(asFile) == nullptr)
+            if (corvane::SafeXml::parse(asFile) == nullptr)
                 throw UsageError{"the preset file " + asFile.getFullPathName() + " cannot be read"};
             settings.presetFile = asFile;
         }
@@ -200,6 +202,21 @@ juce::String describeUnreadable(const juce::File& file)
     if (!juce::FileInputStream(file).openedOk())
         return "cannot be read";
     return "not a WAV, AIFF or FLAC file";
+}
+
+// WAV and AIFF hold their samples uncompressed, so the file must be as large as the
+// samples its header announces; JUCE's readers fill a shortfall with silence, and a damaged
+// header would be rendered into hours of it.
+bool claimsMoreThanItHolds(const juce::AudioFormatReader& reader, const juce::File& input)
+{
+    if (reader.usesFloatingPointData ? reader.bitsPerSample != 32 && reader.bitsPerSample != 64
+                                     : reader.bitsPerSample < 8 || reader.bitsPerSample > 32)
+        return false;
+    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
+        return false;
+
+    const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
+    return reader.lengthInSamples > input.getSize() / juce::jmax((juce::int64) 1, bytesPerFrame);
 }
 
 juce::String formatSeconds(double seconds)
@@ -439,6 +456,8 @@ int run(const Options& options)
             job->error = juce::String(job->reader->numChannels) + " channels (mono or stereo only)";
         else if (job->reader->lengthInSamples < 0 || job->reader->sampleRate <= 0)
             job->error = "no usable audio";
+        else if (claimsMoreThanItHolds(*job->reader, job->input))
+            job->error = "damaged: its header promises more audio than the file holds";
 
         if (job->error.isNotEmpty())
         {
@@ -523,7 +542,15 @@ int main(int argc, char** argv)
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
+    {
+        // JUCE's strings read past the end of broken UTF-8 (a file name in another encoding).
+        if (!juce::CharPointer_UTF8::isValidString(argv[i], (int) std::strlen(argv[i])))
+        {
+            std::cerr << "sublane2-render: argument " << i << " is not UTF-8 text\n";
+            return exitBadUsage;
+        }
         args.add(juce::CharPointer_UTF8(argv[i]));
+    }
 
     if (args.isEmpty())
     {

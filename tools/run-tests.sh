@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build, then the engine and framework tests
-# under AddressSanitizer+UndefinedBehaviorSanitizer and under ThreadSanitizer, and the
-# audio-thread stress test under RealtimeSanitizer.
+# under AddressSanitizer+UndefinedBehaviorSanitizer (with a short run of every fuzz
+# target) and under ThreadSanitizer, and the audio-thread stress test under
+# RealtimeSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,9 +30,12 @@ sanitized_build() {
         -DSUBLANE_BUILD_PLUGIN=OFF -DSUBLANE_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 }
 
+# The AddressSanitizer build also holds the fuzz targets; its tests run each briefly.
 for sanitizer in ADDRESS THREAD; do
     dir="build-${sanitizer,,}"
-    sanitized_build "$dir" "-DSUBLANE_SANITIZE_$sanitizer=ON"
+    fuzzers=OFF
+    [[ $sanitizer == ADDRESS ]] && fuzzers=ON
+    sanitized_build "$dir" "-DSUBLANE_SANITIZE_$sanitizer=ON" "-DSUBLANE_BUILD_FUZZERS=$fuzzers"
     cmake --build "$dir"
     run_ctest "$dir"
 done

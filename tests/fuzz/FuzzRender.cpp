@@ -1,0 +1,163 @@
+// The offline renderer as a user runs it, compiled into this target with its `main`
+// renamed. Two targets share this file:
+//  - SUBLANE_FUZZ_ARGUMENTS: any command line (the bytes split at line ends) over a short
+//    input file; names that would reach outside the run's folder are left out;
+//  - otherwise: any bytes as an input file (WAV, AIFF or FLAC by the first byte), rendered
+//    to "out.wav". Exit status 0 leaves a readable output; anything else leaves none.
+#include "FuzzSupport.h"
+#include "framework/Folders.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <unistd.h>
+
+int sublaneRenderMain(int argc, char** argv);
+
+namespace
+{
+juce::File runFolder()
+{
+    static const juce::File folder = []
+    {
+        const auto root = fuzz_support::prepareProcess();
+        const auto work = root.getChildFile("render");
+        work.createDirectory();
+
+        // A tenth of a second of stereo noise as the input of every command line.
+        juce::AudioBuffer<float> noise(2, 4800);
+        juce::Random random(7);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < noise.getNumSamples(); ++n)
+                noise.setSample(c, n, random.nextFloat() - 0.5f);
+        auto stream = work.getChildFile("in.wav").createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(stream.release(), 48000.0, 2, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer(noise, 0, noise.getNumSamples());
+        return work;
+    }();
+    return folder;
+}
+
+int render(juce::StringArray args)
+{
+    args.insert(0, "sublane2-render");
+    std::vector<std::string> storage;
+    for (const auto& arg : args)
+        storage.emplace_back(arg.toStdString());
+    std::vector<char*> argv;
+    for (auto& arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    return sublaneRenderMain((int) storage.size(), argv.data());
+}
+
+/** Everything but the input goes after each run. */
+void clearOutputs(const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile().getFileName() != "in.wav")
+            entry.getFile().deleteRecursively();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto folder = runFolder();
+    if (chdir(folder.getFullPathName().toRawUTF8()) != 0)
+        fuzz_support::fail("cannot enter the run's folder");
+
+#if SUBLANE_FUZZ_ARGUMENTS
+    const auto text = juce::String::fromUTF8((const char*) data, (int) size);
+    auto args = juce::StringArray::fromLines(text);
+    if (args.size() > 12)
+        return -1;
+    for (const auto& arg : args)
+        if (arg.contains("/") || arg.contains("..") || arg.containsChar(0) || arg.startsWith("~"))
+            return -1; // the run writes only in its own folder
+    render(args);
+#else
+    if (size < 1)
+        return -1;
+    const char* const extensions[] = {".wav", ".aiff", ".flac"};
+    const auto input = folder.getChildFile(juce::String("input") + extensions[data[0] % 3]);
+    input.replaceWithData(data + 1, size - 1);
+    const auto status = render({"--overwrite", "-o", "out.wav", input.getFileName()});
+    const auto output = folder.getChildFile("out.wav");
+    if (status == 0)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(output));
+        if (reader == nullptr)
+            fuzz_support::fail("the renderer reported success without a readable output");
+    }
+    else if (output.exists())
+        fuzz_support::fail("a failed render left an output");
+#endif
+
+    clearOutputs(folder);
+    corvane::Folders::getLogFile().deleteFile();
+    return 0;
+}
+
+#if !SUBLANE_FUZZ_ARGUMENTS
+// Seeds: short files in every format and layout the renderer reads, written by JUCE's
+// writers, each after the byte that picks its extension, when the run is started with
+// SUBLANE_FUZZ_WRITE_SEEDS naming a folder.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const auto seeds = juce::SystemStats::getEnvironmentVariable("SUBLANE_FUZZ_WRITE_SEEDS", {});
+    if (seeds.isEmpty())
+        return 0;
+
+    fuzz_support::prepareProcess();
+    const juce::File folder(seeds);
+    folder.createDirectory();
+
+    struct Seed
+    {
+        int kind; // 0 WAV, 1 AIFF, 2 FLAC
+        int channels, bits;
+    };
+    const Seed kinds[] = {{0, 2, 16}, {0, 1, 24}, {0, 2, 32}, {1, 2, 16}, {1, 1, 24}, {2, 2, 16}, {2, 1, 24}};
+    for (const auto& seed : kinds)
+    {
+        juce::AudioBuffer<float> sine(seed.channels, 512);
+        for (int c = 0; c < seed.channels; ++c)
+            for (int n = 0; n < sine.getNumSamples(); ++n)
+                sine.setSample(c, n, 0.5f * std::sin(0.05f * (float) n * (float) (c + 1)));
+
+        std::unique_ptr<juce::AudioFormat> format;
+        if (seed.kind == 0)
+            format = std::make_unique<juce::WavAudioFormat>();
+        else if (seed.kind == 1)
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::FlacAudioFormat>();
+
+        juce::MemoryBlock bytes;
+        {
+            auto* stream = new juce::MemoryOutputStream(bytes, false);
+            std::unique_ptr<juce::AudioFormatWriter> writer(
+                format->createWriterFor(stream, 44100.0, (unsigned int) seed.channels, seed.bits, {}, 0));
+            if (writer == nullptr)
+            {
+                delete stream;
+                continue;
+            }
+            writer->writeFromAudioSampleBuffer(sine, 0, sine.getNumSamples());
+        }
+
+        juce::MemoryBlock file;
+        const auto kind = (char) seed.kind;
+        file.append(&kind, 1);
+        file.append(bytes.getData(), bytes.getSize());
+        folder
+            .getChildFile(juce::String(format->getFormatName()).removeCharacters(" ") + "-" +
+                          juce::String(seed.channels) + "ch-" + juce::String(seed.bits) + "bit")
+            .replaceWithData(file.getData(), file.getSize());
+    }
+    std::_Exit(0); // files written; nothing else to tidy
+}
+#endif

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets of an AddressSanitizer build configured with
+# -DSUBLANE_BUILD_FUZZERS=ON, each for SECONDS, on a corpus kept in the build folder and
+# seeded from the repository: the factory presets, settings files, command lines, and the
+# state blocks and audio files the targets write themselves. Prints each target's
+# executions; exits non-zero when a target finds a failure (its input is kept beside the
+# corpus).
+# usage: tools/fuzz.sh BUILD-DIR SECONDS [TARGET...]
+set -euo pipefail
+source=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+seconds=$2
+shift 2
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+    targets=(sublane_fuzz_state sublane_fuzz_preset sublane_fuzz_settings sublane_fuzz_render_arguments
+        sublane_fuzz_audio_file)
+fi
+
+total=0
+status=0
+for target in "${targets[@]}"; do
+    binary="$build/tests/fuzz/$target"
+    corpus="$build/fuzz/$target/corpus"
+    findings="$build/fuzz/$target/findings"
+    mkdir -p "$corpus" "$findings"
+
+    if [ -z "$(ls -A "$corpus")" ]; then
+        case $target in
+            sublane_fuzz_state | sublane_fuzz_audio_file)
+                SUBLANE_FUZZ_WRITE_SEEDS="$corpus" "$binary" >"$build/fuzz/$target/seeds.log" 2>&1 ||
+                    { echo "$target: cannot write its seeds, see $build/fuzz/$target/seeds.log"; status=1; continue; } ;;
+            sublane_fuzz_preset) find "$source/presets/factory" -name '*.vpre' -exec cp {} "$corpus/" \; ;;
+            sublane_fuzz_settings) cp "$source"/tests/fuzz/seeds/settings/* "$corpus/" ;;
+            sublane_fuzz_render_arguments) cp "$source"/tests/fuzz/seeds/arguments/* "$corpus/" ;;
+        esac
+    fi
+
+    log="$build/fuzz/$target/last-run.log"
+    if "$binary" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
+        -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        echo "$target: ${runs:-0} executions, no failure"
+        total=$((total + ${runs:-0}))
+    else
+        echo "$target: FAILED, see $log and $findings"
+        tail -n 40 "$log"
+        status=1
+    fi
+done
+echo "total: $total executions"
+exit $status
