@@ -4,6 +4,12 @@
 #include "framework/CorvaneProcessor.h"
 #include "framework/ToastManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace corvane
 {
 namespace
@@ -50,6 +56,71 @@ namespace
         preset.path = node["path"].toString();
         preset.description = node["description"].toString();
         return preset;
+    }
+
+    // A preset's name is its file name without ".vpre". A name in another encoding than
+    // UTF-8 (from an older system) is shown with every byte that does not begin a UTF-8
+    // sequence read as Latin-1; the path keeps the bytes as they are, so the file loads.
+    juce::String presetName(const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto* raw = path.toRawUTF8();
+        const auto* slash = std::strrchr(raw, '/');
+        const auto* name = slash != nullptr ? slash + 1 : raw;
+        const auto length = (int) std::strlen(name) - (int) presetExtension.length();
+        if (length <= 0)
+            return {};
+        if (juce::CharPointer_UTF8::isValidString(name, length))
+            return juce::String::fromUTF8(name, length);
+
+        juce::String readable;
+        for (int i = 0; i < length;)
+        {
+            const auto byte = (juce::uint8) name[i];
+            const auto size = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+            if (byte >= 0x80 && i + size <= length && juce::CharPointer_UTF8::isValidString(name + i, size) &&
+                juce::CharPointer_UTF8(name + i).getAndAdvance() >= 0x80)
+            {
+                readable += juce::String::fromUTF8(name + i, size);
+                i += size;
+            }
+            else
+            {
+                readable += juce::String::charToString((juce::juce_wchar) byte);
+                ++i;
+            }
+        }
+        return readable;
+    }
+
+    // The folder with every link resolved, so that a link back to a folder being walked is
+    // recognised whatever way it is written.
+    juce::String canonicalPath(const juce::File& folder)
+    {
+        char resolved[PATH_MAX];
+        if (realpath(folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+            return juce::String::fromUTF8(resolved);
+        return folder.getFullPathName();
+    }
+
+    // Every preset file below the folder, through sub-folders and links to folders, but never
+    // into a folder that is already being walked: a link back to a parent would repeat its
+    // presets at every level until the system refuses the path.
+    void findPresetFiles(const juce::File& folder, std::vector<juce::String>& walked, juce::Array<juce::File>& files)
+    {
+        const auto canonical = canonicalPath(folder);
+        if (std::find(walked.begin(), walked.end(), canonical) != walked.end())
+            return;
+
+        walked.push_back(canonical);
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (entry.isDirectory())
+                findPresetFiles(entry.getFile(), walked, files);
+            else if (entry.getFile().getFileName().matchesWildcard("*.vpre", !juce::File::areFileNamesCaseSensitive()))
+                files.add(entry.getFile());
+        }
+        walked.pop_back();
     }
 
     struct NodeOrder
@@ -119,7 +190,9 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
 
     if (folder.isDirectory())
     {
-        const auto files = folder.findChildFiles(juce::File::findFiles, true, "*.vpre");
+        juce::Array<juce::File> files;
+        std::vector<juce::String> walked;
+        findPresetFiles(folder, walked, files);
 
         if (folder == factoryFolder)
         {
@@ -139,13 +212,16 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
         {
             auto cursor = node;
 
-            for (const auto& piece : juce::StringArray::fromTokens(file.getRelativePathFrom(folder), "/", ""))
+            const auto pieces = juce::StringArray::fromTokens(file.getRelativePathFrom(folder), "/", "");
+            for (int i = 0; i < pieces.size(); ++i)
             {
-                if (piece.endsWith(".vpre"))
+                // Only the last piece names the file: a folder named like a preset stays a folder.
+                const auto& piece = pieces.getReference(i);
+                if (i == pieces.size() - 1 && piece.endsWith(".vpre"))
                 {
                     juce::ValueTree preset("preset");
                     preset.setProperty("path", file.getFullPathName(), nullptr);
-                    preset.setProperty("name", file.getFileNameWithoutExtension(), nullptr);
+                    preset.setProperty("name", presetName(file), nullptr);
                     preset.setProperty("factory", isFactory, nullptr);
 
                     if (isFactory)
