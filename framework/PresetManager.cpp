@@ -15,6 +15,13 @@ namespace corvane
 namespace
 {
     const juce::String initialPatchName = "Initial Patch";
+
+    // Made once: an identifier made from text looks the text up in JUCE's shared pool, under
+    // its lock, and a scan of thousands of presets would do that hundreds of thousands of times.
+    const juce::Identifier presetType{"preset"};
+    const juce::Identifier nameProperty{"name"}, presetIndexProperty{"preset_index"}, factoryProperty{"factory"},
+        authorProperty{"author"}, categoriesProperty{"categories"}, pathProperty{"path"},
+        descriptionProperty{"description"}, folderNameProperty{"folder_name"};
     const juce::String presetExtension = ".vpre";
 
     // Only names ending in exactly ".vpre" are listed, so a file chosen without it, or
@@ -48,13 +55,13 @@ namespace
     Preset presetFromNode(const juce::ValueTree& node)
     {
         Preset preset;
-        preset.name = node["name"].toString();
-        preset.presetIndex = (int) node["preset_index"];
-        preset.factory = (bool) node["factory"];
-        preset.author = node["author"].toString();
-        preset.categories = splitCategories(node["categories"].toString());
-        preset.path = node["path"].toString();
-        preset.description = node["description"].toString();
+        preset.name = node[nameProperty].toString();
+        preset.presetIndex = (int) node[presetIndexProperty];
+        preset.factory = (bool) node[factoryProperty];
+        preset.author = node[authorProperty].toString();
+        preset.categories = splitCategories(node[categoriesProperty].toString());
+        preset.path = node[pathProperty].toString();
+        preset.description = node[descriptionProperty].toString();
         return preset;
     }
 
@@ -91,6 +98,30 @@ namespace
             }
         }
         return readable;
+    }
+
+    // A property of the state tree the root element of a preset file converts into, read
+    // without building the tree: the first attribute of that name, or of that name behind
+    // "base64:" holding the bytes it encodes; void when there is none.
+    juce::var readStateProperty(const juce::XmlElement& xml, const juce::Identifier& property)
+    {
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        {
+            const auto name = xml.getAttributeName(i);
+            if (name.startsWith("base64:"))
+            {
+                juce::MemoryBlock bytes;
+                if (bytes.fromBase64Encoding(xml.getAttributeValue(i)))
+                {
+                    if (name.substring(7) == property.toString())
+                        return juce::var(std::move(bytes));
+                    continue;
+                }
+            }
+            if (name == property.toString())
+                return xml.getAttributeValue(i);
+        }
+        return {};
     }
 
     // The folder with every link resolved, so that a link back to a folder being walked is
@@ -137,16 +168,16 @@ namespace
         node.sort(order, nullptr, true);
 
         for (auto child : node)
-            if (!child.hasType("preset"))
+            if (!child.hasType(presetType))
                 sortFolder(child);
     }
 
     // Depth first, each node's children in tree order: the index order of the list.
     void collectPresets(juce::ValueTree node, juce::Array<Preset>& presets)
     {
-        if (node.hasType("preset"))
+        if (node.hasType(presetType))
         {
-            node.setProperty("preset_index", presets.size(), nullptr);
+            node.setProperty(presetIndexProperty, presets.size(), nullptr);
             presets.add(presetFromNode(node));
             return;
         }
@@ -186,7 +217,7 @@ void PresetManager::loadPresets()
 juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::String& label)
 {
     juce::ValueTree node(folderType(label));
-    node.setProperty("folder_name", label, nullptr);
+    node.setProperty(folderNameProperty, label, nullptr);
 
     if (folder.isDirectory())
     {
@@ -196,13 +227,13 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
 
         if (folder == factoryFolder)
         {
-            juce::ValueTree initialPatch("preset");
-            initialPatch.setProperty("name", initialPatchName, nullptr);
-            initialPatch.setProperty("author", "Corvane", nullptr);
-            initialPatch.setProperty("factory", true, nullptr);
-            initialPatch.setProperty("description", "A blank patch", nullptr);
-            initialPatch.setProperty("categories", "Tools", nullptr);
-            initialPatch.setProperty("preset_index", 0, nullptr);
+            juce::ValueTree initialPatch(presetType);
+            initialPatch.setProperty(nameProperty, initialPatchName, nullptr);
+            initialPatch.setProperty(authorProperty, "Corvane", nullptr);
+            initialPatch.setProperty(factoryProperty, true, nullptr);
+            initialPatch.setProperty(descriptionProperty, "A blank patch", nullptr);
+            initialPatch.setProperty(categoriesProperty, "Tools", nullptr);
+            initialPatch.setProperty(presetIndexProperty, 0, nullptr);
             node.appendChild(initialPatch, nullptr);
         }
 
@@ -219,18 +250,17 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                 const auto& piece = pieces.getReference(i);
                 if (i == pieces.size() - 1 && piece.endsWith(".vpre"))
                 {
-                    juce::ValueTree preset("preset");
-                    preset.setProperty("path", file.getFullPathName(), nullptr);
-                    preset.setProperty("name", presetName(file), nullptr);
-                    preset.setProperty("factory", isFactory, nullptr);
+                    juce::ValueTree preset(presetType);
+                    preset.setProperty(pathProperty, file.getFullPathName(), nullptr);
+                    preset.setProperty(nameProperty, presetName(file), nullptr);
+                    preset.setProperty(factoryProperty, isFactory, nullptr);
 
                     if (isFactory)
                         foundFactoryPresets = true;
 
                     if (const auto xml = juce::parseXML(file))
-                        if (const auto state = juce::ValueTree::fromXml(*xml); state.isValid())
-                            for (const auto* property : {"author", "categories", "description"})
-                                preset.setProperty(property, state.getProperty(property), nullptr);
+                        for (const auto& property : {authorProperty, categoriesProperty, descriptionProperty})
+                            preset.setProperty(property, readStateProperty(*xml, property), nullptr);
 
                     cursor.appendChild(preset, nullptr);
                     continue;
@@ -242,7 +272,7 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                     child = juce::ValueTree(folderType(piece));
                     cursor.appendChild(child, nullptr);
                 }
-                child.setProperty("folder_name", piece, nullptr);
+                child.setProperty(folderNameProperty, piece, nullptr);
                 cursor = child;
             }
         }
@@ -259,18 +289,18 @@ Preset PresetManager::presetFromTreeNode(const juce::ValueTree& node)
 
 int PresetManager::comparePresetNodes(const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    const auto aInitial = a["name"].toString() == initialPatchName;
-    const auto bInitial = b["name"].toString() == initialPatchName;
+    const auto aInitial = a[nameProperty].toString() == initialPatchName;
+    const auto bInitial = b[nameProperty].toString() == initialPatchName;
     if (aInitial != bInitial)
         return aInitial ? -1 : 1;
 
-    const auto aPreset = a.hasType("preset"), bPreset = b.hasType("preset");
+    const auto aPreset = a.hasType(presetType), bPreset = b.hasType(presetType);
     if (aPreset && bPreset)
-        return a["name"].toString().compare(b["name"].toString());
+        return a[nameProperty].toString().compare(b[nameProperty].toString());
     if (aPreset != bPreset)
         return aPreset ? -1 : 1;
 
-    return a["folder_name"].toString().compare(b["folder_name"].toString());
+    return a[folderNameProperty].toString().compare(b[folderNameProperty].toString());
 }
 
 //==============================================================================
