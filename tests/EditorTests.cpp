@@ -3,6 +3,7 @@
 // thread, as a host's automation arrives), and a few pixels only the real editor has.
 #include "TestSupport.h"
 #include "framework/CorvaneLookAndFeel.h"
+#include "framework/Folders.h"
 #include "framework/Settings.h"
 #include "plugin/Sublane2AudioProcessorEditor.h"
 #include "tools/DesktopSupport.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
+#include <vector>
 
 using testing_support::runMessageLoopUntil;
 
@@ -39,6 +42,84 @@ struct Fixture
     }
 
     Sublane2AudioProcessor processor;
+};
+
+/** A home and a system data folder of the test's own, the factory folder holding one
+    preset so that a new processor raises no toast and logs nothing; the previous folders
+    come back afterwards. */
+struct TestHome
+{
+    TestHome()
+    {
+        root.createDirectory();
+        remember("HOME", root.getChildFile("home"));
+        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
+        const auto preset = root.getChildFile("system/Audio/Presets/Corvane/Sublane 2/Warm.vpre");
+        preset.getParentDirectory().createDirectory();
+        EXPECT_TRUE(preset.replaceWithText("<?xml version=\"1.0\"?>\n<sublane2 author=\"Tester\"/>\n"));
+    }
+
+    ~TestHome()
+    {
+        for (const auto& [name, value] : saved)
+            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
+        root.deleteRecursively();
+    }
+
+    void remember(const char* name, const juce::File& value)
+    {
+        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
+        value.createDirectory();
+        setenv(name, value.getFullPathName().toRawUTF8(), 1);
+    }
+
+    /** The lines of the log file, none when it does not exist. */
+    static juce::StringArray logLines()
+    {
+        juce::StringArray lines;
+        lines.addLines(corvane::Folders::getLogFile().loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::File root =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-editor", "", false);
+    std::vector<std::pair<juce::String, juce::String>> saved;
+};
+
+/** An editor on the desktop inside a window of the host's, which is the editor's bounds
+    through its scale; clicks go through the window's peer as the display sends them. */
+struct HostWindow final : juce::Component
+{
+    explicit HostWindow(juce::Component& e) : editor(e)
+    {
+        EXPECT_TRUE(desktop_support::ignoreXErrorsAsJuceDoes());
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({1270.0f, 1015.0f});
+        addAndMakeVisible(editor);
+        setBounds(getLocalArea(&editor, editor.getLocalBounds()) + juce::Point<int>(20, 20));
+        addToDesktop(0);
+        setVisible(true);
+        EXPECT_TRUE(runMessageLoopUntil([this] { return getPeer() != nullptr && isShowing(); }));
+    }
+
+    ~HostWindow() override
+    {
+        removeFromDesktop();
+        removeChildComponent(&editor);
+    }
+
+    void click(juce::Component& target)
+    {
+        const auto position = getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+        for (const auto buttons :
+             {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+            getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, eventTime += 300);
+    }
+
+    juce::Component& editor;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 juce::String tooltipOf(juce::Component& component)
@@ -358,4 +439,131 @@ TEST(EditorStress, OpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
     running = false;
     host.join();
     audio.join();
+}
+
+TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnlyTheThemesLogLines)
+{
+    const auto writeText = [](const juce::String& text)
+    {
+        const auto file = corvane::Folders::getSettingsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.replaceWithText(text));
+    };
+    const auto values = [](std::initializer_list<std::pair<const char*, juce::String>> entries)
+    {
+        juce::XmlElement xml("PROPERTIES");
+        for (const auto& [name, value] : entries)
+        {
+            auto* element = xml.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        return xml.toString();
+    };
+    const auto unknownTheme = juce::StringArray::fromLines(
+        juce::String::repeatedString("Unable to find the theme colours section in theme file\n", 27).trimEnd());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        float scale;
+        juce::String theme;
+        juce::uint32 background; // "background.background" of the theme, or yellow for no theme
+        juce::StringArray log;
+    };
+    const Case cases[] = {
+        {"not XML", [&] { writeText("scale = 1.5\ntheme = Light\n\x01\x02 {]"); }, 1.0f, "Default", 0xff171b1f, {}},
+        {"truncated XML",
+         [&] {
+             writeText(values({{"scale", "1.5"}, {"theme", "Light"}}).dropLastCharacters(30));
+         },
+         1.0f,
+         "Default",
+         0xff171b1f,
+         {}},
+        {"a huge file",
+         [&]
+         {
+             writeText(values({{"padding", juce::String::repeatedString("0123456789", 2'000'000)},
+                               {"scale", "1.5"},
+                               {"theme", "Light"}}));
+         },
+         1.5f,
+         "Light",
+         0xffd1d1d1,
+         {"Unable to find the  colour 'flock.predator' section in theme file",
+          "Unable to find the  colour 'pianoroll.blackrow' section in theme file",
+          "Unable to find the  colour 'pianoroll.whiterow' section in theme file"}},
+        {"keys twice, the last one read",
+         [&] {
+             writeText(values({{"scale", "1.5"}, {"theme", "Light"}, {"scale", "0.75"}, {"theme", "Default"}}));
+         },
+         0.75f,
+         "Default",
+         0xff171b1f,
+         {}},
+        {"a theme name of 10,000 characters",
+         [&] {
+             writeText(values({{"theme", juce::String::repeatedString("Neon", 2500)}}));
+         },
+         1.0f, juce::String::repeatedString("Neon", 2500), 0xffffff00, unknownTheme},
+        {"a theme name in another case",
+         [&] {
+             writeText(values({{"scale", "1.25"}, {"theme", "neon"}}));
+         },
+         1.25f, "neon", 0xffffff00, unknownTheme},
+        {"the plug-in folder a file",
+         [&]
+         {
+             const auto folder = corvane::Folders::getPluginFolder();
+             folder.getParentDirectory().createDirectory();
+             ASSERT_TRUE(folder.replaceWithText("not a folder"));
+         },
+         1.0f,
+         "Default",
+         0xff171b1f,
+         {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        c.write();
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        {
+            Fixture fixture;
+            auto editor = fixture.openEditor();
+            ASSERT_NE(editor, nullptr);
+            HostWindow window(*editor);
+
+            EXPECT_EQ(editor->getLocalBounds(), juce::Rectangle<int>(652, 503));
+            EXPECT_FLOAT_EQ(editor->getTransform().mat00, c.scale);
+            EXPECT_FLOAT_EQ(editor->getTransform().mat11, c.scale);
+            // The host's window contains the scaled editor, give or take the pixel of JUCE's
+            // smallest integer container.
+            EXPECT_NEAR(window.getWidth(), 652 * c.scale, 1.0);
+            EXPECT_NEAR(window.getHeight(), 503 * c.scale, 1.0);
+            EXPECT_EQ(editor->getSharedLookAndFeel().themeName, c.theme);
+            EXPECT_EQ(editor->getSharedLookAndFeel().findColour(orvo::backgroundColourId).getARGB(), c.background);
+
+            // A click on the cut section's switch turns the section on or off.
+            auto* enableCut = fixture.processor.parameters.getRawParameterValue("enablecut");
+            const auto wasOn = enableCut->load() >= 0.5f;
+            ASSERT_EQ(editor->enableCutButton.getToggleState(), wasOn);
+            window.click(editor->enableCutButton);
+            EXPECT_TRUE(runMessageLoopUntil([&] { return (enableCut->load() >= 0.5f) != wasOn; }));
+            EXPECT_TRUE(runMessageLoopUntil([&] { return editor->cutoffSlider.isEnabled() != wasOn; }));
+            runMessageLoopUntil([] { return false; }, 100);
+        }
+
+        // The log holds the theme's lines, time-stamped, and nothing else.
+        const auto lines = TestHome::logLines();
+        ASSERT_EQ(lines.size(), c.log.size()) << lines.joinIntoString("\n");
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].substring(20), c.log[i]);
+    }
 }
