@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -384,61 +387,171 @@ TEST(Editor, AComboBoxMenuOpensInsideThePluginWindow)
     editor->removeFromDesktop();
 }
 
-TEST(EditorStress, OpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
+namespace
 {
-    // A host thread automates every parameter and restores states, the audio thread
-    // processes, and the editor opens, paints and closes again and again: nothing may race
-    // (ThreadSanitizer), leak (LeakSanitizer) or crash.
-    Fixture fixture;
-    auto& processor = fixture.processor;
-    processor.prepareToPlay(48000.0, 64);
-    juce::MemoryBlock saved;
-    processor.getStateInformation(saved);
-
-    std::atomic<bool> running{true};
-    std::thread host(
-        [&]
-        {
-            juce::Random random(9);
-            auto& parameters = processor.getParameters();
-            while (running.load())
-            {
-                for (auto* parameter : parameters)
-                    parameter->setValueNotifyingHost(random.nextFloat());
-                if (random.nextInt(10) == 0)
-                    processor.setStateInformation(saved.getData(), (int) saved.getSize());
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-        });
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, 64);
-            juce::MidiBuffer midi;
-            juce::Random random(10);
-            while (running.load())
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int n = 0; n < 64; ++n)
-                        buffer.setSample(c, n, random.nextFloat() - 0.5f);
-                processor.processBlock(buffer, midi);
-            }
-        });
-
-    for (int round = 0; round < 12; ++round)
+/** A host around some plug-in instances: an audio thread processes every instance block by
+    block, and a host thread automates every parameter, saves and restores states, changes
+    programs and asks for program names that do not exist, which raises error toasts off the
+    message thread, besides toasts it raises itself. */
+struct StormingHost
+{
+    explicit StormingHost(int numInstances)
     {
-        auto editor = fixture.openEditor();
-        ASSERT_NE(editor, nullptr);
-        runMessageLoopUntil([] { return false; }, 40);
-        const auto image = editor->createComponentSnapshot(editor->getLocalBounds());
-        EXPECT_TRUE(image.isValid());
-        if (round % 3 == 0)
-            processor.toastManager.show("Preset saved", corvane::Toast::success, true);
+        for (int i = 0; i < numInstances; ++i)
+        {
+            auto& fixture = *fixtures.emplace_back(std::make_unique<Fixture>());
+            fixture.processor.prepareToPlay(48000.0, 64);
+        }
+
+        host = std::thread(
+            [this]
+            {
+                juce::Random random(9);
+                for (int round = 0; running.load(); ++round)
+                {
+                    for (auto& fixture : fixtures)
+                    {
+                        auto& processor = fixture->processor;
+                        for (auto* parameter : processor.getParameters())
+                            parameter->setValueNotifyingHost(random.nextFloat());
+
+                        if (random.nextInt(10) == 0)
+                        {
+                            juce::MemoryBlock state;
+                            processor.getStateInformation(state);
+                            processor.setStateInformation(state.getData(), (int) state.getSize());
+                        }
+                        if (random.nextInt(20) == 0)
+                            processor.setCurrentProgram(random.nextInt(processor.getNumPrograms() + 1));
+                        if (random.nextInt(40) == 0)
+                            (void) processor.getProgramName(-1 - random.nextInt(100));
+                        if (random.nextInt(40) == 0)
+                            processor.toastManager.show("Raised by the host " + juce::String(round),
+                                                        corvane::Toast::notice, true);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+            });
+
+        audio = std::thread(
+            [this]
+            {
+                juce::AudioBuffer<float> buffer(2, 64);
+                juce::MidiBuffer midi;
+                juce::Random random(10);
+                while (running.load())
+                {
+                    for (auto& fixture : fixtures)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                            for (int n = 0; n < 64; ++n)
+                                buffer.setSample(c, n, random.nextFloat() - 0.5f);
+                        fixture->processor.processBlock(buffer, midi);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
     }
 
-    running = false;
-    host.join();
-    audio.join();
+    ~StormingHost()
+    {
+        running = false;
+        host.join();
+        audio.join();
+    }
+
+    /** The user dismisses what has piled up; the toasts raised so far were shown. */
+    void dismissToasts()
+    {
+        for (auto& fixture : fixtures)
+            while (!fixture->processor.toastManager.toasts.isEmpty())
+                fixture->processor.toastManager.removeToast(0);
+    }
+
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    std::atomic<bool> running{true};
+    std::thread host, audio;
+};
+
+bool isSharedLookAndFeelGone()
+{
+    return dynamic_cast<corvane::CorvaneLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr;
+}
+} // namespace
+
+TEST(EditorStress, FiveHundredEditorsOpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
+{
+    // Nothing may race (ThreadSanitizer), leak (LeakSanitizer) or crash; the one shared
+    // look-and-feel goes with each editor, the last one open.
+    StormingHost storm(1);
+    auto& fixture = *storm.fixtures.front();
+
+    for (int cycle = 0; cycle < 500; ++cycle)
+    {
+        juce::WeakReference<juce::LookAndFeel> shared;
+        {
+            auto editor = fixture.openEditor();
+            ASSERT_NE(editor, nullptr);
+            shared = &editor->getSharedLookAndFeel();
+            runMessageLoopUntil([] { return false; }, 2);
+            if (cycle % 25 == 0)
+            {
+                EXPECT_TRUE(editor->createComponentSnapshot(editor->getLocalBounds()).isValid());
+                storm.dismissToasts();
+            }
+        }
+        ASSERT_EQ(shared.get(), nullptr) << cycle;
+        ASSERT_TRUE(isSharedLookAndFeelGone()) << cycle;
+    }
+}
+
+TEST(EditorStress, EightInstancesEditorsClosedInRandomOrderAndReopened)
+{
+    StormingHost storm(8);
+    std::vector<std::unique_ptr<Sublane2AudioProcessorEditor>> editors(storm.fixtures.size());
+    const auto openAll = [&]
+    {
+        for (size_t i = 0; i < editors.size(); ++i)
+            if (editors[i] == nullptr)
+                editors[i] = storm.fixtures[i]->openEditor();
+    };
+    openAll();
+    const juce::WeakReference<juce::LookAndFeel> first(&editors.front()->getSharedLookAndFeel());
+
+    juce::Random random(11);
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto* shared = &editors.front()->getSharedLookAndFeel();
+        for (const auto& editor : editors)
+            ASSERT_EQ(&editor->getSharedLookAndFeel(), shared);
+
+        // Some of them, or all in the last rounds, close in a random order; the look-and-feel
+        // lives as long as one editor is open.
+        std::vector<size_t> order(editors.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::shuffle(order.begin(), order.end(), std::mt19937(random.nextInt()));
+        const auto closing = round % 5 == 4 ? order.size() : (size_t) random.nextInt({1, (int) order.size()});
+        const juce::WeakReference<juce::LookAndFeel> before(&editors.front()->getSharedLookAndFeel());
+        for (size_t n = 0; n < closing; ++n)
+        {
+            editors[order[n]].reset();
+            runMessageLoopUntil([] { return false; }, 1);
+            const auto last = n + 1 == order.size();
+            ASSERT_EQ(before.get() == nullptr, last) << round << " " << n;
+            ASSERT_EQ(isSharedLookAndFeelGone(), last);
+        }
+
+        openAll();
+        runMessageLoopUntil([] { return false; }, 10);
+        EXPECT_TRUE(editors[(size_t) random.nextInt((int) editors.size())]
+                        ->createComponentSnapshot({0, 0, 652, 503})
+                        .isValid());
+        storm.dismissToasts();
+    }
+    EXPECT_EQ(first.get(), nullptr) << "made afresh after all were closed";
+
+    editors.clear();
+    EXPECT_TRUE(isSharedLookAndFeelGone());
 }
 
 TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnlyTheThemesLogLines)
