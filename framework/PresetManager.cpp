@@ -5,11 +5,24 @@
 #include "framework/SafeXml.h"
 #include "framework/ToastManager.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 namespace corvane
 {
 namespace
 {
     const juce::String initialPatchName = "Initial Patch";
+
+    // Made once: an identifier made from text looks the text up in JUCE's shared pool, under
+    // its lock, and a scan of thousands of presets would do that hundreds of thousands of times.
+    const juce::Identifier presetType{"preset"};
+    const juce::Identifier nameProperty{"name"}, presetIndexProperty{"preset_index"}, factoryProperty{"factory"},
+        authorProperty{"author"}, categoriesProperty{"categories"}, pathProperty{"path"},
+        descriptionProperty{"description"}, folderNameProperty{"folder_name"};
     const juce::String presetExtension = ".vpre";
 
     // Only names ending in exactly ".vpre" are listed, so a file chosen without it, or
@@ -43,14 +56,103 @@ namespace
     Preset presetFromNode(const juce::ValueTree& node)
     {
         Preset preset;
-        preset.name = node["name"].toString();
-        preset.presetIndex = (int) node["preset_index"];
-        preset.factory = (bool) node["factory"];
-        preset.author = node["author"].toString();
-        preset.categories = splitCategories(node["categories"].toString());
-        preset.path = node["path"].toString();
-        preset.description = node["description"].toString();
+        preset.name = node[nameProperty].toString();
+        preset.presetIndex = (int) node[presetIndexProperty];
+        preset.factory = (bool) node[factoryProperty];
+        preset.author = node[authorProperty].toString();
+        preset.categories = splitCategories(node[categoriesProperty].toString());
+        preset.path = node[pathProperty].toString();
+        preset.description = node[descriptionProperty].toString();
         return preset;
+    }
+
+    // A preset's name is its file name without ".vpre". A name in another encoding than
+    // UTF-8 (from an older system) is shown with every byte that does not begin a UTF-8
+    // sequence read as Latin-1; the path keeps the bytes as they are, so the file loads.
+    juce::String presetName(const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto* raw = path.toRawUTF8();
+        const auto* slash = std::strrchr(raw, '/');
+        const auto* name = slash != nullptr ? slash + 1 : raw;
+        const auto length = (int) std::strlen(name) - (int) presetExtension.length();
+        if (length <= 0)
+            return {};
+        if (juce::CharPointer_UTF8::isValidString(name, length))
+            return juce::String::fromUTF8(name, length);
+
+        juce::String readable;
+        for (int i = 0; i < length;)
+        {
+            const auto byte = (juce::uint8) name[i];
+            const auto size = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+            if (byte >= 0x80 && i + size <= length && juce::CharPointer_UTF8::isValidString(name + i, size) &&
+                juce::CharPointer_UTF8(name + i).getAndAdvance() >= 0x80)
+            {
+                readable += juce::String::fromUTF8(name + i, size);
+                i += size;
+            }
+            else
+            {
+                readable += juce::String::charToString((juce::juce_wchar) byte);
+                ++i;
+            }
+        }
+        return readable;
+    }
+
+    // A property of the state tree the root element of a preset file converts into, read
+    // without building the tree: the first attribute of that name, or of that name behind
+    // "base64:" holding the bytes it encodes; void when there is none.
+    juce::var readStateProperty(const juce::XmlElement& xml, const juce::Identifier& property)
+    {
+        for (int i = 0; i < xml.getNumAttributes(); ++i)
+        {
+            const auto name = xml.getAttributeName(i);
+            if (name.startsWith("base64:"))
+            {
+                juce::MemoryBlock bytes;
+                if (bytes.fromBase64Encoding(xml.getAttributeValue(i)))
+                {
+                    if (name.substring(7) == property.toString())
+                        return juce::var(std::move(bytes));
+                    continue;
+                }
+            }
+            if (name == property.toString())
+                return xml.getAttributeValue(i);
+        }
+        return {};
+    }
+
+    // The folder with every link resolved, so that a link back to a folder being walked is
+    // recognised whatever way it is written.
+    juce::String canonicalPath(const juce::File& folder)
+    {
+        char resolved[PATH_MAX];
+        if (realpath(folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
+            return juce::String::fromUTF8(resolved);
+        return folder.getFullPathName();
+    }
+
+    // Every preset file below the folder, through sub-folders and links to folders, but never
+    // into a folder that is already being walked: a link back to a parent would repeat its
+    // presets at every level until the system refuses the path.
+    void findPresetFiles(const juce::File& folder, std::vector<juce::String>& walked, juce::Array<juce::File>& files)
+    {
+        const auto canonical = canonicalPath(folder);
+        if (std::find(walked.begin(), walked.end(), canonical) != walked.end())
+            return;
+
+        walked.push_back(canonical);
+        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (entry.isDirectory())
+                findPresetFiles(entry.getFile(), walked, files);
+            else if (entry.getFile().getFileName().matchesWildcard("*.vpre", !juce::File::areFileNamesCaseSensitive()))
+                files.add(entry.getFile());
+        }
+        walked.pop_back();
     }
 
     struct NodeOrder
@@ -67,16 +169,16 @@ namespace
         node.sort(order, nullptr, true);
 
         for (auto child : node)
-            if (!child.hasType("preset"))
+            if (!child.hasType(presetType))
                 sortFolder(child);
     }
 
     // Depth first, each node's children in tree order: the index order of the list.
     void collectPresets(juce::ValueTree node, juce::Array<Preset>& presets)
     {
-        if (node.hasType("preset"))
+        if (node.hasType(presetType))
         {
-            node.setProperty("preset_index", presets.size(), nullptr);
+            node.setProperty(presetIndexProperty, presets.size(), nullptr);
             presets.add(presetFromNode(node));
             return;
         }
@@ -116,21 +218,23 @@ void PresetManager::loadPresets()
 juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::String& label)
 {
     juce::ValueTree node(folderType(label));
-    node.setProperty("folder_name", label, nullptr);
+    node.setProperty(folderNameProperty, label, nullptr);
 
     if (folder.isDirectory())
     {
-        const auto files = folder.findChildFiles(juce::File::findFiles, true, "*.vpre");
+        juce::Array<juce::File> files;
+        std::vector<juce::String> walked;
+        findPresetFiles(folder, walked, files);
 
         if (folder == factoryFolder)
         {
-            juce::ValueTree initialPatch("preset");
-            initialPatch.setProperty("name", initialPatchName, nullptr);
-            initialPatch.setProperty("author", "Corvane", nullptr);
-            initialPatch.setProperty("factory", true, nullptr);
-            initialPatch.setProperty("description", "A blank patch", nullptr);
-            initialPatch.setProperty("categories", "Tools", nullptr);
-            initialPatch.setProperty("preset_index", 0, nullptr);
+            juce::ValueTree initialPatch(presetType);
+            initialPatch.setProperty(nameProperty, initialPatchName, nullptr);
+            initialPatch.setProperty(authorProperty, "Corvane", nullptr);
+            initialPatch.setProperty(factoryProperty, true, nullptr);
+            initialPatch.setProperty(descriptionProperty, "A blank patch", nullptr);
+            initialPatch.setProperty(categoriesProperty, "Tools", nullptr);
+            initialPatch.setProperty(presetIndexProperty, 0, nullptr);
             node.appendChild(initialPatch, nullptr);
         }
 
@@ -140,22 +244,24 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
         {
             auto cursor = node;
 
-            for (const auto& piece : juce::StringArray::fromTokens(file.getRelativePathFrom(folder), "/", ""))
+            const auto pieces = juce::StringArray::fromTokens(file.getRelativePathFrom(folder), "/", "");
+            for (int i = 0; i < pieces.size(); ++i)
             {
-                if (piece.endsWith(".vpre"))
+                // Only the last piece names the file: a folder named like a preset stays a folder.
+                const auto& piece = pieces.getReference(i);
+                if (i == pieces.size() - 1 && piece.endsWith(".vpre"))
                 {
-                    juce::ValueTree preset("preset");
-                    preset.setProperty("path", file.getFullPathName(), nullptr);
-                    preset.setProperty("name", file.getFileNameWithoutExtension(), nullptr);
-                    preset.setProperty("factory", isFactory, nullptr);
+                    juce::ValueTree preset(presetType);
+                    preset.setProperty(pathProperty, file.getFullPathName(), nullptr);
+                    preset.setProperty(nameProperty, presetName(file), nullptr);
+                    preset.setProperty(factoryProperty, isFactory, nullptr);
 
                     if (isFactory)
                         foundFactoryPresets = true;
 
                     if (const auto xml = SafeXml::parse(file))
-                        if (const auto state = juce::ValueTree::fromXml(*xml); state.isValid())
-                            for (const auto* property : {"author", "categories", "description"})
-                                preset.setProperty(property, state.getProperty(property), nullptr);
+                        for (const auto& property : {authorProperty, categoriesProperty, descriptionProperty})
+                            preset.setProperty(property, readStateProperty(*xml, property), nullptr);
 
                     cursor.appendChild(preset, nullptr);
                     continue;
@@ -167,7 +273,7 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                     child = juce::ValueTree(folderType(piece));
                     cursor.appendChild(child, nullptr);
                 }
-                child.setProperty("folder_name", piece, nullptr);
+                child.setProperty(folderNameProperty, piece, nullptr);
                 cursor = child;
             }
         }
@@ -184,18 +290,18 @@ Preset PresetManager::presetFromTreeNode(const juce::ValueTree& node)
 
 int PresetManager::comparePresetNodes(const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    const auto aInitial = a["name"].toString() == initialPatchName;
-    const auto bInitial = b["name"].toString() == initialPatchName;
+    const auto aInitial = a[nameProperty].toString() == initialPatchName;
+    const auto bInitial = b[nameProperty].toString() == initialPatchName;
     if (aInitial != bInitial)
         return aInitial ? -1 : 1;
 
-    const auto aPreset = a.hasType("preset"), bPreset = b.hasType("preset");
+    const auto aPreset = a.hasType(presetType), bPreset = b.hasType(presetType);
     if (aPreset && bPreset)
-        return a["name"].toString().compare(b["name"].toString());
+        return a[nameProperty].toString().compare(b[nameProperty].toString());
     if (aPreset != bPreset)
         return aPreset ? -1 : 1;
 
-    return a["folder_name"].toString().compare(b["folder_name"].toString());
+    return a[folderNameProperty].toString().compare(b[folderNameProperty].toString());
 }
 
 //==============================================================================

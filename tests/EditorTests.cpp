@@ -3,6 +3,7 @@
 // thread, as a host's automation arrives), and a few pixels only the real editor has.
 #include "TestSupport.h"
 #include "framework/CorvaneLookAndFeel.h"
+#include "framework/Folders.h"
 #include "framework/Settings.h"
 #include "plugin/Sublane2AudioProcessorEditor.h"
 #include "tools/DesktopSupport.h"
@@ -10,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <thread>
+#include <vector>
 
 using testing_support::runMessageLoopUntil;
 
@@ -39,6 +45,84 @@ struct Fixture
     }
 
     Sublane2AudioProcessor processor;
+};
+
+/** A home and a system data folder of the test's own, the factory folder holding one
+    preset so that a new processor raises no toast and logs nothing; the previous folders
+    come back afterwards. */
+struct TestHome
+{
+    TestHome()
+    {
+        root.createDirectory();
+        remember("HOME", root.getChildFile("home"));
+        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
+        const auto preset = root.getChildFile("system/Audio/Presets/Corvane/Sublane 2/Warm.vpre");
+        preset.getParentDirectory().createDirectory();
+        EXPECT_TRUE(preset.replaceWithText("<?xml version=\"1.0\"?>\n<sublane2 author=\"Tester\"/>\n"));
+    }
+
+    ~TestHome()
+    {
+        for (const auto& [name, value] : saved)
+            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
+        root.deleteRecursively();
+    }
+
+    void remember(const char* name, const juce::File& value)
+    {
+        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
+        value.createDirectory();
+        setenv(name, value.getFullPathName().toRawUTF8(), 1);
+    }
+
+    /** The lines of the log file, none when it does not exist. */
+    static juce::StringArray logLines()
+    {
+        juce::StringArray lines;
+        lines.addLines(corvane::Folders::getLogFile().loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::File root =
+        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-editor", "", false);
+    std::vector<std::pair<juce::String, juce::String>> saved;
+};
+
+/** An editor on the desktop inside a window of the host's, which is the editor's bounds
+    through its scale; clicks go through the window's peer as the display sends them. */
+struct HostWindow final : juce::Component
+{
+    explicit HostWindow(juce::Component& e) : editor(e)
+    {
+        EXPECT_TRUE(desktop_support::ignoreXErrorsAsJuceDoes());
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({1270.0f, 1015.0f});
+        addAndMakeVisible(editor);
+        setBounds(getLocalArea(&editor, editor.getLocalBounds()) + juce::Point<int>(20, 20));
+        addToDesktop(0);
+        setVisible(true);
+        EXPECT_TRUE(runMessageLoopUntil([this] { return getPeer() != nullptr && isShowing(); }));
+    }
+
+    ~HostWindow() override
+    {
+        removeFromDesktop();
+        removeChildComponent(&editor);
+    }
+
+    void click(juce::Component& target)
+    {
+        const auto position = getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+        for (const auto buttons :
+             {juce::ModifierKeys(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+            getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
+                                        juce::MouseInputSource::defaultPressure,
+                                        juce::MouseInputSource::defaultOrientation, eventTime += 300);
+    }
+
+    juce::Component& editor;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 juce::String tooltipOf(juce::Component& component)
@@ -303,59 +387,296 @@ TEST(Editor, AComboBoxMenuOpensInsideThePluginWindow)
     editor->removeFromDesktop();
 }
 
-TEST(EditorStress, OpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
+namespace
 {
-    // A host thread automates every parameter and restores states, the audio thread
-    // processes, and the editor opens, paints and closes again and again: nothing may race
-    // (ThreadSanitizer), leak (LeakSanitizer) or crash.
-    Fixture fixture;
-    auto& processor = fixture.processor;
-    processor.prepareToPlay(48000.0, 64);
-    juce::MemoryBlock saved;
-    processor.getStateInformation(saved);
-
-    std::atomic<bool> running{true};
-    std::thread host(
-        [&]
-        {
-            juce::Random random(9);
-            auto& parameters = processor.getParameters();
-            while (running.load())
-            {
-                for (auto* parameter : parameters)
-                    parameter->setValueNotifyingHost(random.nextFloat());
-                if (random.nextInt(10) == 0)
-                    processor.setStateInformation(saved.getData(), (int) saved.getSize());
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
-        });
-    std::thread audio(
-        [&]
-        {
-            juce::AudioBuffer<float> buffer(2, 64);
-            juce::MidiBuffer midi;
-            juce::Random random(10);
-            while (running.load())
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int n = 0; n < 64; ++n)
-                        buffer.setSample(c, n, random.nextFloat() - 0.5f);
-                processor.processBlock(buffer, midi);
-            }
-        });
-
-    for (int round = 0; round < 12; ++round)
+/** A host around some plug-in instances: an audio thread processes every instance block by
+    block, and a host thread automates every parameter, saves and restores states, changes
+    programs and asks for program names that do not exist, which raises error toasts off the
+    message thread, besides toasts it raises itself. */
+struct StormingHost
+{
+    explicit StormingHost(int numInstances)
     {
-        auto editor = fixture.openEditor();
-        ASSERT_NE(editor, nullptr);
-        runMessageLoopUntil([] { return false; }, 40);
-        const auto image = editor->createComponentSnapshot(editor->getLocalBounds());
-        EXPECT_TRUE(image.isValid());
-        if (round % 3 == 0)
-            processor.toastManager.show("Preset saved", corvane::Toast::success, true);
+        for (int i = 0; i < numInstances; ++i)
+        {
+            auto& fixture = *fixtures.emplace_back(std::make_unique<Fixture>());
+            fixture.processor.prepareToPlay(48000.0, 64);
+        }
+
+        host = std::thread(
+            [this]
+            {
+                juce::Random random(9);
+                for (int round = 0; running.load(); ++round)
+                {
+                    for (auto& fixture : fixtures)
+                    {
+                        auto& processor = fixture->processor;
+                        for (auto* parameter : processor.getParameters())
+                            parameter->setValueNotifyingHost(random.nextFloat());
+
+                        if (random.nextInt(10) == 0)
+                        {
+                            juce::MemoryBlock state;
+                            processor.getStateInformation(state);
+                            processor.setStateInformation(state.getData(), (int) state.getSize());
+                        }
+                        if (random.nextInt(20) == 0)
+                            processor.setCurrentProgram(random.nextInt(processor.getNumPrograms() + 1));
+                        if (random.nextInt(40) == 0)
+                            (void) processor.getProgramName(-1 - random.nextInt(100));
+                        if (random.nextInt(40) == 0)
+                            processor.toastManager.show("Raised by the host " + juce::String(round),
+                                                        corvane::Toast::notice, true);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                }
+            });
+
+        audio = std::thread(
+            [this]
+            {
+                juce::AudioBuffer<float> buffer(2, 64);
+                juce::MidiBuffer midi;
+                juce::Random random(10);
+                while (running.load())
+                {
+                    for (auto& fixture : fixtures)
+                    {
+                        for (int c = 0; c < 2; ++c)
+                            for (int n = 0; n < 64; ++n)
+                                buffer.setSample(c, n, random.nextFloat() - 0.5f);
+                        fixture->processor.processBlock(buffer, midi);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                }
+            });
     }
 
-    running = false;
-    host.join();
-    audio.join();
+    ~StormingHost()
+    {
+        running = false;
+        host.join();
+        audio.join();
+    }
+
+    /** The user dismisses what has piled up; the toasts raised so far were shown. */
+    void dismissToasts()
+    {
+        for (auto& fixture : fixtures)
+            while (!fixture->processor.toastManager.toasts.isEmpty())
+                fixture->processor.toastManager.removeToast(0);
+    }
+
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    std::atomic<bool> running{true};
+    std::thread host, audio;
+};
+
+bool isSharedLookAndFeelGone()
+{
+    return dynamic_cast<corvane::CorvaneLookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()) == nullptr;
+}
+} // namespace
+
+TEST(EditorStress, FiveHundredEditorsOpenedAndClosedWhileAHostAutomatesRestoresAndProcesses)
+{
+    // Nothing may race (ThreadSanitizer), leak (LeakSanitizer) or crash; the one shared
+    // look-and-feel goes with each editor, the last one open.
+    StormingHost storm(1);
+    auto& fixture = *storm.fixtures.front();
+
+    for (int cycle = 0; cycle < 500; ++cycle)
+    {
+        juce::WeakReference<juce::LookAndFeel> shared;
+        {
+            auto editor = fixture.openEditor();
+            ASSERT_NE(editor, nullptr);
+            shared = &editor->getSharedLookAndFeel();
+            runMessageLoopUntil([] { return false; }, 2);
+            if (cycle % 25 == 0)
+            {
+                EXPECT_TRUE(editor->createComponentSnapshot(editor->getLocalBounds()).isValid());
+                storm.dismissToasts();
+            }
+        }
+        ASSERT_EQ(shared.get(), nullptr) << cycle;
+        ASSERT_TRUE(isSharedLookAndFeelGone()) << cycle;
+    }
+}
+
+TEST(EditorStress, EightInstancesEditorsClosedInRandomOrderAndReopened)
+{
+    StormingHost storm(8);
+    std::vector<std::unique_ptr<Sublane2AudioProcessorEditor>> editors(storm.fixtures.size());
+    const auto openAll = [&]
+    {
+        for (size_t i = 0; i < editors.size(); ++i)
+            if (editors[i] == nullptr)
+                editors[i] = storm.fixtures[i]->openEditor();
+    };
+    openAll();
+    const juce::WeakReference<juce::LookAndFeel> first(&editors.front()->getSharedLookAndFeel());
+
+    juce::Random random(11);
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto* shared = &editors.front()->getSharedLookAndFeel();
+        for (const auto& editor : editors)
+            ASSERT_EQ(&editor->getSharedLookAndFeel(), shared);
+
+        // Some of them, or all in the last rounds, close in a random order; the look-and-feel
+        // lives as long as one editor is open.
+        std::vector<size_t> order(editors.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::shuffle(order.begin(), order.end(), std::mt19937(random.nextInt()));
+        const auto closing = round % 5 == 4 ? order.size() : (size_t) random.nextInt({1, (int) order.size()});
+        const juce::WeakReference<juce::LookAndFeel> before(&editors.front()->getSharedLookAndFeel());
+        for (size_t n = 0; n < closing; ++n)
+        {
+            editors[order[n]].reset();
+            runMessageLoopUntil([] { return false; }, 1);
+            const auto last = n + 1 == order.size();
+            ASSERT_EQ(before.get() == nullptr, last) << round << " " << n;
+            ASSERT_EQ(isSharedLookAndFeelGone(), last);
+        }
+
+        openAll();
+        runMessageLoopUntil([] { return false; }, 10);
+        EXPECT_TRUE(editors[(size_t) random.nextInt((int) editors.size())]
+                        ->createComponentSnapshot({0, 0, 652, 503})
+                        .isValid());
+        storm.dismissToasts();
+    }
+    EXPECT_EQ(first.get(), nullptr) << "made afresh after all were closed";
+
+    editors.clear();
+    EXPECT_TRUE(isSharedLookAndFeelGone());
+}
+
+TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnlyTheThemesLogLines)
+{
+    const auto writeText = [](const juce::String& text)
+    {
+        const auto file = corvane::Folders::getSettingsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE(file.replaceWithText(text));
+    };
+    const auto values = [](std::initializer_list<std::pair<const char*, juce::String>> entries)
+    {
+        juce::XmlElement xml("PROPERTIES");
+        for (const auto& [name, value] : entries)
+        {
+            auto* element = xml.createNewChildElement("VALUE");
+            element->setAttribute("name", name);
+            element->setAttribute("val", value);
+        }
+        return xml.toString();
+    };
+    const auto unknownTheme = juce::StringArray::fromLines(
+        juce::String::repeatedString("Unable to find the theme colours section in theme file\n", 27).trimEnd());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        float scale;
+        juce::String theme;
+        juce::uint32 background; // "background.background" of the theme, or yellow for no theme
+        juce::StringArray log;
+    };
+    const Case cases[] = {
+        {"not XML", [&] { writeText("scale = 1.5\ntheme = Light\n\x01\x02 {]"); }, 1.0f, "Default", 0xff171b1f, {}},
+        {"truncated XML",
+         [&] {
+             writeText(values({{"scale", "1.5"}, {"theme", "Light"}}).dropLastCharacters(30));
+         },
+         1.0f,
+         "Default",
+         0xff171b1f,
+         {}},
+        {"a huge file",
+         [&]
+         {
+             writeText(values({{"padding", juce::String::repeatedString("0123456789", 2'000'000)},
+                               {"scale", "1.5"},
+                               {"theme", "Light"}}));
+         },
+         1.5f,
+         "Light",
+         0xffd1d1d1,
+         {"Unable to find the  colour 'flock.predator' section in theme file",
+          "Unable to find the  colour 'pianoroll.blackrow' section in theme file",
+          "Unable to find the  colour 'pianoroll.whiterow' section in theme file"}},
+        {"keys twice, the last one read",
+         [&] {
+             writeText(values({{"scale", "1.5"}, {"theme", "Light"}, {"scale", "0.75"}, {"theme", "Default"}}));
+         },
+         0.75f,
+         "Default",
+         0xff171b1f,
+         {}},
+        {"a theme name of 10,000 characters",
+         [&] {
+             writeText(values({{"theme", juce::String::repeatedString("Neon", 2500)}}));
+         },
+         1.0f, juce::String::repeatedString("Neon", 2500), 0xffffff00, unknownTheme},
+        {"a theme name in another case",
+         [&] {
+             writeText(values({{"scale", "1.25"}, {"theme", "neon"}}));
+         },
+         1.25f, "neon", 0xffffff00, unknownTheme},
+        {"the plug-in folder a file",
+         [&]
+         {
+             const auto folder = corvane::Folders::getPluginFolder();
+             folder.getParentDirectory().createDirectory();
+             ASSERT_TRUE(folder.replaceWithText("not a folder"));
+         },
+         1.0f,
+         "Default",
+         0xff171b1f,
+         {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        c.write();
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        {
+            Fixture fixture;
+            auto editor = fixture.openEditor();
+            ASSERT_NE(editor, nullptr);
+            HostWindow window(*editor);
+
+            EXPECT_EQ(editor->getLocalBounds(), juce::Rectangle<int>(652, 503));
+            EXPECT_FLOAT_EQ(editor->getTransform().mat00, c.scale);
+            EXPECT_FLOAT_EQ(editor->getTransform().mat11, c.scale);
+            // The host's window contains the scaled editor, give or take the pixel of JUCE's
+            // smallest integer container.
+            EXPECT_NEAR(window.getWidth(), 652 * c.scale, 1.0);
+            EXPECT_NEAR(window.getHeight(), 503 * c.scale, 1.0);
+            EXPECT_EQ(editor->getSharedLookAndFeel().themeName, c.theme);
+            EXPECT_EQ(editor->getSharedLookAndFeel().findColour(orvo::backgroundColourId).getARGB(), c.background);
+
+            // A click on the cut section's switch turns the section on or off.
+            auto* enableCut = fixture.processor.parameters.getRawParameterValue("enablecut");
+            const auto wasOn = enableCut->load() >= 0.5f;
+            ASSERT_EQ(editor->enableCutButton.getToggleState(), wasOn);
+            window.click(editor->enableCutButton);
+            EXPECT_TRUE(runMessageLoopUntil([&] { return (enableCut->load() >= 0.5f) != wasOn; }));
+            EXPECT_TRUE(runMessageLoopUntil([&] { return editor->cutoffSlider.isEnabled() != wasOn; }));
+            runMessageLoopUntil([] { return false; }, 100);
+        }
+
+        // The log holds the theme's lines, time-stamped, and nothing else.
+        const auto lines = TestHome::logLines();
+        ASSERT_EQ(lines.size(), c.log.size()) << lines.joinIntoString("\n");
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].substring(20), c.log[i]);
+    }
 }

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "framework/Folders.h"
 #include "framework/StateBlock.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
@@ -6,7 +7,9 @@
 
 #include <clocale>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using corvane::Preset;
@@ -739,4 +742,173 @@ TEST(HostPrograms, HostStateCallsAndPresetCopiesRunTogether)
 
     EXPECT_EQ(copies, rounds);
     EXPECT_FALSE(processor.parameters.state.hasProperty("preset_path"));
+}
+
+namespace
+{
+/** The library's tree as text: folders as "name[...]", presets by name with ":author" when
+    the file gave one. */
+juce::String describeTree(const juce::ValueTree& node)
+{
+    if (node.hasType("preset"))
+    {
+        const auto author = node["author"].toString();
+        return node["name"].toString() + (author.isEmpty() ? "" : ":" + author);
+    }
+
+    juce::StringArray children;
+    for (const auto& child : node)
+        children.add(describeTree(child));
+    const auto inside = children.joinIntoString(",");
+    return node.hasType("presets") ? inside : node["folder_name"].toString() + "[" + inside + "]";
+}
+
+/** Scans the test's folders with a library of its own, as a new instance does. */
+juce::String scanAndDescribe(Sublane2AudioProcessor& processor, corvane::ToastManager& toasts)
+{
+    PresetManager library(processor, processor.parameters, &toasts, nullptr);
+    library.factoryFolder = corvane::Folders::getFactoryPresetFolder();
+    library.userFolder = corvane::Folders::getUserPresetFolder();
+    library.loadPresets();
+
+    // The list is the tree's presets in order.
+    const auto presets = library.getPresets();
+    for (int i = 0; i < presets.size(); ++i)
+        if (presets[i].presetIndex != i)
+            return "index " + juce::String(i) + " out of order";
+    return describeTree(library.getPresetTree());
+}
+} // namespace
+
+TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithoutAWord)
+{
+    const auto rawFile = [](const juce::File& folder, const std::string& name)
+    {
+        // Written with the system's calls, so the name's bytes stay as they are.
+        folder.createDirectory();
+        const auto path = folder.getFullPathName().toStdString() + "/" + name;
+        const std::string text = "<?xml version=\"1.0\"?>\n<sublane2 author=\"Raw\"><PARAM id=\"width\" value=\"7\"/>"
+                                 "</sublane2>\n";
+        const auto fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t) text.size());
+        close(fd);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File& user)> make;
+        juce::String expectedUser; // the user folder's node
+        bool asNobody = false;
+    };
+    juce::StringArray manyFolders;
+    for (int f = 0; f < 200; ++f)
+    {
+        juce::StringArray presets;
+        for (int p = 0; p < 50; ++p)
+            presets.add("Preset " + juce::String(p).paddedLeft('0', 2) + ":Tester");
+        manyFolders.add("Folder " + juce::String(f).paddedLeft('0', 3) + "[" + presets.joinIntoString(",") + "]");
+    }
+
+    const Case cases[] = {
+        {"a file nobody may read",
+         [](const juce::File& user)
+         {
+             writePresetFile(user.getChildFile("Open.vpre"));
+             chmod(writePresetFile(user.getChildFile("Locked.vpre")).getFullPathName().toRawUTF8(), 0);
+         },
+         "User[Locked,Open:Tester]", true},
+        {"folders named like presets",
+         [](const juce::File& user)
+         {
+             writePresetFile(user.getChildFile("Deep.vpre/Inner.vpre"));
+             user.getChildFile("Empty.vpre").createDirectory();
+             writePresetFile(user.getChildFile("Top.vpre"));
+         },
+         "User[Top:Tester,Deep.vpre[Inner:Tester]]"},
+        {"links back to a parent and to itself",
+         [](const juce::File& user)
+         {
+             writePresetFile(user.getChildFile("Bass/Deep.vpre"));
+             writePresetFile(user.getChildFile("Top.vpre"));
+             ASSERT_EQ(symlink("..", user.getChildFile("Bass/Up").getFullPathName().toRawUTF8()), 0);
+             ASSERT_EQ(symlink(user.getFullPathName().toRawUTF8(),
+                               user.getChildFile("Bass/Home").getFullPathName().toRawUTF8()),
+                       0);
+             ASSERT_EQ(symlink("Self.vpre", user.getChildFile("Self.vpre").getFullPathName().toRawUTF8()), 0);
+         },
+         "User[Self,Top:Tester,Bass[Deep:Tester]]"},
+        {"a name in another encoding",
+         [&](const juce::File& user)
+         {
+             rawFile(user, "Caf\xe9 \xff.vpre");
+             writePresetFile(user.getChildFile("Plain.vpre"));
+         },
+         // Shown as Latin-1, the encoding such names mostly come from.
+         juce::String(juce::CharPointer_UTF8("User[Caf\xc3\xa9 \xc3\xbf:Raw,Plain:Tester]"))},
+        {"10,000 presets in 200 folders",
+         [](const juce::File& user)
+         {
+             const auto text = writePresetFile(user.getChildFile("template")).loadFileAsString();
+             for (int f = 0; f < 200; ++f)
+             {
+                 const auto folder = user.getChildFile("Folder " + juce::String(f).paddedLeft('0', 3));
+                 folder.createDirectory();
+                 for (int p = 0; p < 50; ++p)
+                     ASSERT_TRUE(folder.getChildFile("Preset " + juce::String(p).paddedLeft('0', 2) + ".vpre")
+                                     .appendText(text, false, false));
+             }
+             user.getChildFile("template").deleteFile();
+         },
+         "User[" + manyFolders.joinIntoString(",") + "]"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PresetFolders folders;
+        writePresetFile(folders.factory().getChildFile("Warm.vpre"));
+        c.make(folders.user());
+        if (testing::Test::HasFatalFailure())
+            return;
+        const auto expected = "Factory[Initial Patch:Corvane,Warm:Tester]," + c.expectedUser;
+
+        Sublane2AudioProcessor processor;
+        corvane::ToastManager toasts;
+        if (!c.asNobody)
+        {
+            CapturingLogger log;
+            EXPECT_EQ(scanAndDescribe(processor, toasts), expected);
+            EXPECT_TRUE(log.getLines().isEmpty()) << log.getLines().joinIntoString("\n");
+        }
+        else
+        {
+            for (auto folder = folders.user(); folder != folders.root.getParentDirectory();
+                 folder = folder.getParentDirectory())
+                chmod(folder.getFullPathName().toRawUTF8(), 0755);
+            const auto report = folders.root.getParentDirectory().getNonexistentChildFile("scan", ".txt");
+            EXPECT_EQ(runAsNobody(
+                          [&]
+                          {
+                              CapturingLogger log;
+                              const auto described = scanAndDescribe(processor, toasts);
+                              (void) report.replaceWithText(described + "\n" + log.getLines().joinIntoString("\n"));
+                              return described == expected && log.getLines().isEmpty() ? 0 : 1;
+                          }),
+                      0)
+                << report.loadFileAsString();
+            report.deleteFile();
+        }
+        EXPECT_TRUE(toasts.toasts.isEmpty());
+    }
+
+    // The file with the foreign name is listed and loads.
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Warm.vpre"));
+    rawFile(folders.user(), "Caf\xe9 \xff.vpre");
+    Sublane2AudioProcessor processor;
+    ASSERT_EQ(processor.presetManager.getNumPresets(), 3);
+    processor.presetManager.loadPreset(2);
+    EXPECT_FLOAT_EQ(value(processor, "width"), 7.0f);
 }
