@@ -584,9 +584,16 @@ TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnl
         juce::String theme;
         juce::uint32 background; // "background.background" of the theme, or yellow for no theme
         juce::StringArray log;
+        bool setAside = false; // text JUCE's reader could run past is put aside unread, with a line
     };
     const Case cases[] = {
-        {"not XML", [&] { writeText("scale = 1.5\ntheme = Light\n\x01\x02 {]"); }, 1.0f, "Default", 0xff171b1f, {}},
+        {"not XML",
+         [&] { writeText("scale = 1.5\ntheme = Light\n\x01\x02 {]"); },
+         1.0f,
+         "Default",
+         0xff171b1f,
+         {},
+         true},
         {"truncated XML",
          [&] {
              writeText(values({{"scale", "1.5"}, {"theme", "Light"}}).dropLastCharacters(30));
@@ -594,7 +601,8 @@ TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnl
          1.0f,
          "Default",
          0xff171b1f,
-         {}},
+         {},
+         true},
         {"a huge file",
          [&]
          {
@@ -674,9 +682,17 @@ TEST(EditorSettings, HostileSettingsFilesLeaveAUsableEditorWithTheDefaultsAndOnl
         }
 
         // The log holds the theme's lines, time-stamped, and nothing else.
+        auto expected = c.log;
+        if (c.setAside)
+        {
+            const auto aside = corvane::Folders::getSettingsFile().getSiblingFile("settings.settings.damaged");
+            EXPECT_TRUE(aside.existsAsFile());
+            expected.insert(0, "The settings file could not be read; it was kept as " + aside.getFullPathName() +
+                                   " and the default settings apply");
+        }
         const auto lines = TestHome::logLines();
-        ASSERT_EQ(lines.size(), c.log.size()) << lines.joinIntoString("\n");
+        ASSERT_EQ(lines.size(), expected.size()) << lines.joinIntoString("\n");
         for (int i = 0; i < lines.size(); ++i)
-            EXPECT_EQ(lines[i].substring(20), c.log[i]);
+            EXPECT_EQ(lines[i].substring(20), expected[i]);
     }
 }

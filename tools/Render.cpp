@@ -509,11 +509,11 @@ int run(const Options& options)
     for (size_t i = 0; i < numWorkers; ++i)
         workers.emplace_back(worker);
 
+    // Without a terminal there is no progress bar to draw: the workers are simply awaited.
     const auto showProgress = isatty(STDERR_FILENO) != 0;
-    while (filesDone.load() < (int) jobs.size())
+    while (showProgress && filesDone.load() < (int) jobs.size())
     {
-        if (showProgress)
-            drawProgress(jobs, totalSamples, filesDone.load());
+        drawProgress(jobs, totalSamples, filesDone.load());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     for (auto& thread : workers)

@@ -10,7 +10,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 int sublaneRenderMain(int argc, char** argv);
 
@@ -39,12 +41,10 @@ juce::File runFolder()
     return folder;
 }
 
-int render(juce::StringArray args)
+int render(const std::vector<std::string>& args)
 {
-    args.insert(0, "sublane2-render");
-    std::vector<std::string> storage;
-    for (const auto& arg : args)
-        storage.emplace_back(arg.toStdString());
+    std::vector<std::string> storage{"sublane2-render"};
+    storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& arg : storage)
         argv.push_back(arg.data());
@@ -68,12 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_support::fail("cannot enter the run's folder");
 
 #if SUBLANE_FUZZ_ARGUMENTS
-    const auto text = juce::String::fromUTF8((const char*) data, (int) size);
-    auto args = juce::StringArray::fromLines(text);
+    // The bytes as they come, line by line, as a shell would hand them over: the renderer
+    // checks that they are text itself.
+    std::vector<std::string> args;
+    std::string current;
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (data[i] == '\n')
+        {
+            args.push_back(current);
+            current.clear();
+        }
+        else
+            current += (char) data[i];
+    }
+    if (!current.empty())
+        args.push_back(current);
     if (args.size() > 12)
         return -1;
     for (const auto& arg : args)
-        if (arg.contains("/") || arg.contains("..") || arg.containsChar(0) || arg.startsWith("~"))
+        if (arg.find('/') != std::string::npos || arg.find("..") != std::string::npos ||
+            arg.find('\0') != std::string::npos || (!arg.empty() && arg[0] == '~'))
             return -1; // the run writes only in its own folder
     render(args);
 #else
@@ -82,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const extensions[] = {".wav", ".aiff", ".flac"};
     const auto input = folder.getChildFile(juce::String("input") + extensions[data[0] % 3]);
     input.replaceWithData(data + 1, size - 1);
-    const auto status = render({"--overwrite", "-o", "out.wav", input.getFileName()});
+    const auto status = render({"--overwrite", "-o", "out.wav", input.getFileName().toStdString()});
     const auto output = folder.getChildFile("out.wav");
     if (status == 0)
     {
