@@ -45,20 +45,17 @@ namespace
     std::atomic<Kernel> chosenKernel{bestKernel};
 } // namespace
 
-void setLowCut(LowCutLanes& lanes, const Biquad* const* left, const Biquad* const* right, int numSections) noexcept
+void setLowCut(LowCutLanes& lanes, const Biquad* const* sections, int numSections) noexcept
 {
     for (int k = 0; k < numSections && k < LowCutLanes::maxSections; ++k)
-    {
-        const Biquad* channels[] = {left[k], right[k]};
         for (int lane = 0; lane < 2; ++lane)
         {
-            lanes.b0[k][lane] = channels[lane]->b0;
-            lanes.b1[k][lane] = channels[lane]->b1;
-            lanes.b2[k][lane] = channels[lane]->b2;
-            lanes.a1[k][lane] = channels[lane]->a1;
-            lanes.a2[k][lane] = channels[lane]->a2;
+            lanes.b0[k][lane] = sections[k]->b0;
+            lanes.b1[k][lane] = sections[k]->b1;
+            lanes.b2[k][lane] = sections[k]->b2;
+            lanes.a1[k][lane] = sections[k]->a1;
+            lanes.a2[k][lane] = sections[k]->a2;
         }
-    }
 }
 
 void clearMemory(LowCutLanes& lanes) noexcept
@@ -69,13 +66,14 @@ void clearMemory(LowCutLanes& lanes) noexcept
     lanes.x1[0] = lanes.x1[1] = lanes.x2[0] = lanes.x2[1] = 0.0;
 }
 
-void setCrossover(CrossoverLanes& lanes, const Biquad* sections) noexcept
+void setCrossover(CrossoverLanes& lanes, const Biquad& lowPass, const Biquad& highPass) noexcept
 {
-    static constexpr int firstOfLane[] = {0, 4, 2, 6};
+    // Lanes left low, right low, left high, right high.
+    const Biquad* const ofLane[] = {&lowPass, &lowPass, &highPass, &highPass};
     for (int k = 0; k < 2; ++k)
         for (int lane = 0; lane < 4; ++lane)
         {
-            const auto& section = sections[firstOfLane[lane] + k];
+            const auto& section = *ofLane[lane];
             lanes.b0[k][lane] = section.b0;
             lanes.b1[k][lane] = section.b1;
             lanes.b2[k][lane] = section.b2;

@@ -55,14 +55,14 @@ struct Lanes
     CrossoverLanes crossover;
 };
 
-/** Takes the coefficients of the first `numSections` sections of each channel's low cut;
-    the memory stays. */
-void setLowCut(LowCutLanes& lanes, const Biquad* const* left, const Biquad* const* right, int numSections) noexcept;
+/** Takes the coefficients of the first `numSections` sections of the low cut, which both
+    channels run; the memory stays. */
+void setLowCut(LowCutLanes& lanes, const Biquad* const* sections, int numSections) noexcept;
 void clearMemory(LowCutLanes& lanes) noexcept;
 
-/** Takes the coefficients of the crossover's eight sections (left low-pass 1 and 2, left
-    high-pass 1 and 2, then the right channel's); the memory stays. */
-void setCrossover(CrossoverLanes& lanes, const Biquad* sections) noexcept;
+/** Takes the crossover's coefficients: the low-pass design for both stages of both
+    channels' low bands, the high-pass design for their high bands; the memory stays. */
+void setCrossover(CrossoverLanes& lanes, const Biquad& lowPass, const Biquad& highPass) noexcept;
 
 /** One block's work; the memory of the stages that run moves on. */
 struct Block
