@@ -3,7 +3,8 @@
 #include <atomic>
 
 #define STEREO_KERNEL Generic
-#define STEREO_KERNEL_WIDE 0
+#define STEREO_KERNEL_WIDTH 2
+#define STEREO_KERNEL_SKEWED 0
 #include "plugin/StereoKernel.inl"
 
 namespace StereoChain

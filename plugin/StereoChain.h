@@ -10,8 +10,10 @@
     precision and the sum of the bands in double. The kernel is compiled once per
     instruction set: for every processor, with AVX, where the crossover's low-pass and
     high-pass sections of both channels fill one 256-bit register, and with AVX-512VL,
-    whose 32 registers hold a whole block's state. The best build the processor has is
-    used; all give the same bits.
+    whose 32 registers hold skewed cascades: section k works on sample t − 2k while
+    section 0 works on sample t, so the sections of one step do not wait for each other
+    and two sections of both channels fill one register. The best build the processor has
+    is used; all give the same bits.
 */
 namespace StereoChain
 {
