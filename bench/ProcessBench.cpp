@@ -1,33 +1,54 @@
-// Cost of processBlock per stereo frame at 48 kHz, for the main configurations.
+// Cost of processBlock per stereo frame at 48 kHz, for the main configurations, with each
+// build of the stereo chain's kernel this processor can run.
+//
+//   sublane_bench [--kernel=generic|avx|avx512|all] [Google Benchmark options]
+//
+// Without --kernel every supported kernel is measured. A kernel the processor cannot run
+// is reported and left out.
+#include "plugin/StereoChain.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
 
 namespace
 {
 enum Configuration
 {
-    everythingWithDisplays,
     everythingNoDisplays,
+    everythingWithDisplays,
     widthOnly,
     cutOnly,
-    disabled
+    everythingAutomated, // everything on, no editor, both frequencies moved every block
+    numConfigurations
 };
+
+const char* const configurationNames[] = {"everything_no_displays", "everything_with_displays", "width_only",
+                                          "cut_only", "everything_automated"};
 
 void processBlocks(benchmark::State& state)
 {
-    const auto configuration = (Configuration) state.range(0);
-    const auto blockSize = (int) state.range(1);
+    const auto kernel = (StereoChain::Kernel) state.range(0);
+    const auto configuration = (Configuration) state.range(1);
+    const auto blockSize = (int) state.range(2);
+
+    if (!StereoChain::setKernel(kernel))
+    {
+        state.SkipWithError("kernel not supported");
+        return;
+    }
 
     Sublane2AudioProcessor processor;
-    auto set = [&](const char* id, float v)
-    {
-        auto* p = processor.parameters.getParameter(id);
-        p->setValueNotifyingHost(p->convertTo0to1(v));
-    };
+    auto parameter = [&](const char* id) { return processor.parameters.getParameter(id); };
+    auto set = [&](const char* id, float v) { parameter(id)->setValueNotifyingHost(parameter(id)->convertTo0to1(v)); };
 
-    const bool all = configuration == everythingWithDisplays || configuration == everythingNoDisplays;
-    set("enable", configuration == disabled ? 0.0f : 1.0f);
+    const bool all = configuration == everythingNoDisplays || configuration == everythingWithDisplays ||
+                     configuration == everythingAutomated;
+    set("enable", 1.0f);
     set("enablecut", all || configuration == cutOnly ? 1.0f : 0.0f);
     set("slope", 3.0f);
     set("enablewidth", all || configuration == widthOnly ? 1.0f : 0.0f);
@@ -43,8 +64,26 @@ void processBlocks(benchmark::State& state)
             buffer.setSample(c, n, random.nextFloat() - 0.5f);
     juce::MidiBuffer midi;
 
+    // Automation as a host sends it: normalised values through the parameters, a new
+    // crossover frequency and cutoff before every block.
+    auto* frequency = parameter("frequency");
+    auto* cutoff = parameter("frequencycut");
+    std::vector<float> frequencies, cutoffs;
+    for (int i = 0; i < 64; ++i)
+    {
+        frequencies.push_back(frequency->convertTo0to1(60.0f + 3.0f * (float) i));
+        cutoffs.push_back(cutoff->convertTo0to1(120.0f + 2.0f * (float) ((i * 37) % 64)));
+    }
+    size_t step = 0;
+
     for (auto _ : state)
     {
+        if (configuration == everythingAutomated)
+        {
+            step = (step + 1) % frequencies.size();
+            frequency->setValueNotifyingHost(frequencies[step]);
+            cutoff->setValueNotifyingHost(cutoffs[step]);
+        }
         processor.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
         // The filters keep the repeated block finite; the display takes every block.
@@ -55,23 +94,62 @@ void processBlocks(benchmark::State& state)
     // Seconds per (frames / 1e9) is nanoseconds per frame.
     state.counters["ns_per_frame"] = benchmark::Counter((double) state.iterations() * blockSize * 1e-9,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    StereoChain::setKernel(StereoChain::getBestKernel());
 }
-
-const char* const names[] = {"everything_with_displays", "everything_no_displays", "width_only", "cut_only",
-                             "disabled"};
 } // namespace
 
 int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    for (int c = everythingWithDisplays; c <= disabled; ++c)
-        for (int blockSize : {32, 512})
-            benchmark::RegisterBenchmark((std::string("process/") + names[c] + "/" + std::to_string(blockSize)).c_str(),
-                                         processBlocks)
-                ->Args({c, blockSize});
+    // Takes --kernel=NAME out of the arguments before Google Benchmark reads them.
+    std::string requested = "all";
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (i > 0 && std::strncmp(argv[i], "--kernel=", 9) == 0)
+            requested = argv[i] + 9;
+        else
+            arguments.push_back(argv[i]);
+    }
+    auto numArguments = (int) arguments.size();
 
-    benchmark::Initialize(&argc, argv);
+    std::string supported;
+    bool known = requested == "all";
+    for (const auto kernel : StereoChain::allKernels)
+    {
+        const std::string name = StereoChain::getKernelName(kernel);
+        known = known || requested == name;
+        if (StereoChain::isKernelSupported(kernel))
+            supported += (supported.empty() ? "" : ", ") + name;
+    }
+    if (!known)
+    {
+        std::cerr << "unknown kernel " << requested << "; choose generic, avx, avx512 or all\n";
+        return 2;
+    }
+    std::cout << "kernels this processor runs: " << supported << "\n";
+
+    for (const auto kernel : StereoChain::allKernels)
+    {
+        const std::string name = StereoChain::getKernelName(kernel);
+        if (requested != "all" && requested != name)
+            continue;
+        if (!StereoChain::isKernelSupported(kernel))
+        {
+            std::cout << "skipped: this processor cannot run the " << name << " kernel\n";
+            continue;
+        }
+
+        for (int c = 0; c < numConfigurations; ++c)
+            for (int blockSize : {32, 128, 512})
+                benchmark::RegisterBenchmark(
+                    ("process/" + name + "/" + configurationNames[c] + "/" + std::to_string(blockSize)).c_str(),
+                    processBlocks)
+                    ->Args({(int) kernel, c, blockSize});
+    }
+
+    benchmark::Initialize(&numArguments, arguments.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

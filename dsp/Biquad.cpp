@@ -2,12 +2,18 @@
 
 #include <cmath>
 
-void Biquad::calculateCoefficients() noexcept
+Biquad::Angle Biquad::getAngle() const noexcept
 {
     constexpr double twoPi = 6.283185307179586476925286766559;
     const auto w = twoPi * frequency / sampleRate;
-    const auto s = std::sin(w);
-    const auto c = std::cos(w);
+    return {w, std::sin(w), std::cos(w)};
+}
+
+void Biquad::calculateCoefficients(const Angle& angle) noexcept
+{
+    const auto w = angle.w;
+    const auto s = angle.sin;
+    const auto c = angle.cos;
 
     const auto alpha = useBandwidth ? s * std::sinh(0.34657359027997264 * q * w / s) : s / (2.0 * q);
 

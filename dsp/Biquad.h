@@ -28,8 +28,19 @@ struct Biquad
     double gain = 2.0;
     bool useBandwidth = false;
 
+    /** The angle of `frequency` at `sampleRate`, with its sine and cosine, from which the
+        coefficients are computed. Sections of one frequency and rate may share it. */
+    struct Angle
+    {
+        double w, sin, cos;
+    };
+    [[nodiscard]] Angle getAngle() const noexcept;
+
     /** Recomputes the five coefficients from the design fields; the memory is kept. */
-    void calculateCoefficients() noexcept;
+    void calculateCoefficients() noexcept { calculateCoefficients(getAngle()); }
+
+    /** The same from this section's angle, computed already. */
+    void calculateCoefficients(const Angle& angle) noexcept;
 
     /** Runs one sample through the difference equation. */
     double process(double x) noexcept

@@ -45,10 +45,19 @@ public:
 private:
     template <typename Apply> void forEachSection(Apply&& apply) noexcept
     {
+        // Sections of one frequency and rate share the angle their coefficients start from.
+        const Biquad* angleOf = nullptr;
+        Biquad::Angle angle{};
         for (auto* section : sections)
         {
             apply(*section);
-            section->calculateCoefficients();
+            if (angleOf == nullptr || section->frequency != angleOf->frequency ||
+                section->sampleRate != angleOf->sampleRate)
+            {
+                angleOf = section;
+                angle = section->getAngle();
+            }
+            section->calculateCoefficients(angle);
         }
     }
 

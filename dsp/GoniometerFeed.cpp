@@ -1,6 +1,7 @@
 #include "dsp/GoniometerFeed.h"
 
 #include <algorithm>
+#include <cstring>
 
 void GoniometerFeed::prepare(double newSampleRate)
 {
@@ -15,7 +16,6 @@ void GoniometerFeed::prepare(double newSampleRate)
     holdSamples = (int) (0.0 * newSampleRate);
 
     // The ring restarts from zeros, whose magnitude never raises the maximum.
-    magnitudes.assign((size_t) size, 0.0f);
     groupMaximum = 0.0f;
     numGroups = (size + groupSize - 1) / groupSize;
     maxQueue.assign((size_t) numGroups + 1, {});
@@ -44,15 +44,18 @@ inline void GoniometerFeed::pushGroupMaximum(float value) noexcept
 
 float GoniometerFeed::ringMaximum() const noexcept
 {
-    if (magnitudes.empty())
+    if (points.isEmpty())
         return 0.0f;
 
     auto m = queueSize > 0 ? maxQueue[queueHead].value : 0.0f;
 
     const auto groupStart = writeIndex / groupSize * groupSize;
-    const auto groupEnd = juce::jmin(groupStart + groupSize, (int) magnitudes.size());
+    const auto groupEnd = juce::jmin(groupStart + groupSize, points.size());
     for (int i = groupStart; i < groupEnd; ++i)
-        m = juce::jmax(m, magnitudes[(size_t) i]);
+    {
+        const auto& p = points.getReference(i);
+        m = juce::jmax(m, juce::jmax(std::abs(p.x), std::abs(p.y)));
+    }
 
     return m;
 }
@@ -86,7 +89,6 @@ void GoniometerFeed::write(const float* left, const float* right, int numSamples
     const auto scale = peak != 0.0f ? 1.0f / peak : 1.0f;
     auto* ring = points.getRawDataPointer();
     auto* scaledRing = scaledPoints.getRawDataPointer();
-    auto* magnitude = magnitudes.data();
     const auto ringSize = points.size();
 
     // Runs up to the end of the group being written.
@@ -94,21 +96,10 @@ void GoniometerFeed::write(const float* left, const float* right, int numSamples
     {
         const auto groupEnd = juce::jmin(ringSize, (writeIndex / groupSize + 1) * groupSize);
         const auto run = juce::jmin(numSamples - n, groupEnd - writeIndex);
-        auto runMaximum = groupMaximum;
-
-        for (int i = 0; i < run; ++i)
-        {
-            const auto p = toPoint(left[n + i], right[n + i]);
-            const auto position = writeIndex + i;
-            ring[position] = p;
-            scaledRing[position] = p * scale;
-            magnitude[position] = juce::jmax(std::abs(p.x), std::abs(p.y));
-            runMaximum = juce::jmax(runMaximum, magnitude[position]);
-        }
-
+        groupMaximum = juce::jmax(
+            groupMaximum, writePoints(left + n, right + n, ring + writeIndex, scaledRing + writeIndex, run, scale));
         n += run;
         writeIndex += run;
-        groupMaximum = runMaximum;
 
         if (writeIndex == groupEnd)
         {
@@ -121,6 +112,50 @@ void GoniometerFeed::write(const float* left, const float* right, int numSamples
 
     samplesSincePeak =
         (int) juce::jmin((juce::int64) std::numeric_limits<int>::max(), (juce::int64) samplesSincePeak + numSamples);
+}
+
+float GoniometerFeed::writePoints(const float* left, const float* right, juce::Point<float>* ring,
+                                  juce::Point<float>* scaledRing, int count, float scale) noexcept
+{
+    using Floats = float __attribute__((vector_size(16)));
+    using Bits = int __attribute__((vector_size(16)));
+    constexpr float sqrtHalf = 0.70710678118654752440f;
+
+    // Four pairs at a time, each coordinate computed as toPoint does; magnitudes are never
+    // negative, so the maximum starts from zero.
+    Floats maximum{};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Floats l, r;
+        std::memcpy(&l, left + i, sizeof(l));
+        std::memcpy(&r, right + i, sizeof(r));
+        const Floats x = (r - l) * sqrtHalf;
+        const Floats y = -(l + r) * sqrtHalf;
+
+        const Floats first = __builtin_shufflevector(x, y, 0, 4, 1, 5);
+        const Floats second = __builtin_shufflevector(x, y, 2, 6, 3, 7);
+        const Floats scaledFirst = first * scale, scaledSecond = second * scale;
+        std::memcpy(static_cast<void*>(ring + i), &first, sizeof(first));
+        std::memcpy(static_cast<void*>(ring + i + 2), &second, sizeof(second));
+        std::memcpy(static_cast<void*>(scaledRing + i), &scaledFirst, sizeof(scaledFirst));
+        std::memcpy(static_cast<void*>(scaledRing + i + 2), &scaledSecond, sizeof(scaledSecond));
+
+        const Bits noSign = Bits{} + 0x7fffffff;
+        const auto ax = (Floats) ((Bits) x & noSign), ay = (Floats) ((Bits) y & noSign);
+        const Floats magnitude = ax < ay ? ay : ax;
+        maximum = maximum < magnitude ? magnitude : maximum;
+    }
+
+    auto result = juce::jmax(juce::jmax(maximum[0], maximum[1]), juce::jmax(maximum[2], maximum[3]));
+    for (; i < count; ++i)
+    {
+        const auto p = toPoint(left[i], right[i]);
+        ring[i] = p;
+        scaledRing[i] = p * scale;
+        result = juce::jmax(result, juce::jmax(std::abs(p.x), std::abs(p.y)));
+    }
+    return result;
 }
 
 void GoniometerFeed::copyScaledPoints(juce::Array<juce::Point<float>>& dest, int& destWriteIndex) const

@@ -12,9 +12,10 @@
     is copying: a block of points less is invisible, waiting would not be. The peak is the
     largest coordinate in the ring. The ring is cut into groups of `groupSize` positions:
     the groups other than the one being written are the last completed groups, whose
-    maxima a running maximum keeps, and the group being written is scanned directly. The
-    cost per sample does not depend on the ring's length, and the running maximum does its
-    data-dependent work once per group rather than once per sample.
+    maxima a running maximum keeps, and the group being written is scanned directly from
+    its points. The cost per sample does not depend on the ring's length, the running
+    maximum does its data-dependent work once per group rather than once per sample, and
+    the points are made four at a time: a maximum is the same in any order.
 */
 class GoniometerFeed final
 {
@@ -53,6 +54,10 @@ private:
     void pushGroupMaximum(float value) noexcept;
     [[nodiscard]] float ringMaximum() const noexcept;
 
+    /** Writes `count` points and their scaled copies; returns the largest coordinate. */
+    static float writePoints(const float* left, const float* right, juce::Point<float>* ring,
+                             juce::Point<float>* scaledRing, int count, float scale) noexcept;
+
     juce::Array<juce::Point<float>> points, scaledPoints;
     int writeIndex = 0;
     double sampleRate = 44100.0;
@@ -61,8 +66,7 @@ private:
     int holdSamples = 0;
     mutable juce::SpinLock lock;
 
-    // The largest coordinate of each point in the ring, and of the group being written.
-    std::vector<float> magnitudes;
+    // The largest coordinate of the points written so far in the group being written.
     float groupMaximum = 0.0f;
 
     // Monotonic queue over the maxima of the completed groups: decreasing values, oldest

@@ -13,21 +13,17 @@ void LowCut::prepare(double sampleRate, double frequency, int slopeIndex)
     }
 }
 
-void LowCut::setFrequency(double frequency) noexcept
-{
-    cutoff = frequency;
-    current().frequency = frequency;
-    current().updateFrequency();
-}
-
-void LowCut::selectSlope(int slopeIndex) noexcept
+void LowCut::update(int slopeIndex, double frequency) noexcept
 {
     slopeIndex = juce::jlimit(0, numSlopes - 1, slopeIndex);
-    if (slopeIndex == active)
+    const auto newSlope = slopeIndex != active;
+    if (!newSlope && frequency == cutoff)
         return;
 
     active = slopeIndex;
-    current().frequency = cutoff;
+    cutoff = frequency;
+    current().frequency = frequency;
     current().updateFrequency();
-    current().reset();
+    if (newSlope)
+        current().reset();
 }

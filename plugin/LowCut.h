@@ -4,8 +4,9 @@
 
 #include <array>
 
-/** The low cut of one channel: a Butterworth high-pass prepared at each of the four
-    slopes. A slope change only selects another cascade and clears its memory, so it
+/** The low cut: a Butterworth high-pass prepared at each of the four slopes. Both channels
+    run the same design; a mono layout runs these sections, a stereo one keeps each
+    channel's memory in the stereo chain. A slope change only selects another cascade and clears its memory, so it
     never builds or frees sections while the audio thread runs them.
 */
 class LowCut final
@@ -16,12 +17,10 @@ public:
     /** Designs all four cascades with fresh memory. [audio stopped] */
     void prepare(double sampleRate, double frequency, int slopeIndex);
 
-    /** Moves the cutoff of the running cascade; its memory is kept. [audio thread] */
-    void setFrequency(double frequency) noexcept;
-
-    /** Switches to another slope, which starts from cleared memory; the same slope
-        changes nothing. [audio thread] */
-    void selectSlope(int slopeIndex) noexcept;
+    /** Runs the cascade of a slope at a cutoff, designing it once for both. A new slope
+        starts from cleared memory; a new cutoff alone keeps the memory; the same slope and
+        cutoff change nothing. [audio thread] */
+    void update(int slopeIndex, double frequency) noexcept;
 
     [[nodiscard]] int getSlope() const noexcept { return active; }
     [[nodiscard]] ButterworthFilter& current() noexcept { return filters[(size_t) active]; }

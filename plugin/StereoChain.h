@@ -7,10 +7,13 @@
 
     Every operation and rounding is the one of the per-sample form: the low cut's output
     is stored as a float before the crossover reads it, the mode arithmetic runs in single
-    precision and the sum of the bands in double. The kernel is compiled twice: for every
-    x86-64 processor, and with AVX, where the crossover's low-pass and high-pass sections
-    of both channels fill one 256-bit register. The AVX build is used where the processor
-    has it; both give the same bits.
+    precision and the sum of the bands in double. The kernel is compiled once per
+    instruction set: for every processor, with AVX, where the crossover's low-pass and
+    high-pass sections of both channels fill one 256-bit register, and with AVX-512VL,
+    whose 32 registers hold skewed cascades: section k works on sample t − 2k while
+    section 0 works on sample t, so the sections of one step do not wait for each other
+    and two sections of both channels fill one register. The best build the processor has
+    is used; all give the same bits.
 */
 namespace StereoChain
 {
@@ -54,14 +57,14 @@ struct Lanes
     CrossoverLanes crossover;
 };
 
-/** Takes the coefficients of the first `numSections` sections of each channel's low cut;
-    the memory stays. */
-void setLowCut(LowCutLanes& lanes, const Biquad* const* left, const Biquad* const* right, int numSections) noexcept;
+/** Takes the coefficients of the first `numSections` sections of the low cut, which both
+    channels run; the memory stays. */
+void setLowCut(LowCutLanes& lanes, const Biquad* const* sections, int numSections) noexcept;
 void clearMemory(LowCutLanes& lanes) noexcept;
 
-/** Takes the coefficients of the crossover's eight sections (left low-pass 1 and 2, left
-    high-pass 1 and 2, then the right channel's); the memory stays. */
-void setCrossover(CrossoverLanes& lanes, const Biquad* sections) noexcept;
+/** Takes the crossover's coefficients: the low-pass design for both stages of both
+    channels' low bands, the high-pass design for their high bands; the memory stays. */
+void setCrossover(CrossoverLanes& lanes, const Biquad& lowPass, const Biquad& highPass) noexcept;
 
 /** One block's work; the memory of the stages that run moves on. */
 struct Block
@@ -76,19 +79,44 @@ struct Block
     int length;
 };
 
-/** Runs the block with the best kernel this processor has. [audio thread] */
+/** Runs the block with the chosen kernel. [audio thread] */
 void process(const Block& block) noexcept;
 
-/** Whether the AVX kernel is used; tests turn it off to check the other. */
-[[nodiscard]] bool isWideKernelEnabled() noexcept;
-void setWideKernelEnabled(bool enabled) noexcept;
+/** The builds of the kernel, from the plainest instruction set up. */
+enum class Kernel
+{
+    generic, // any processor
+    avx,     // x86-64 with AVX
+    avx512   // x86-64 with AVX-512F and AVX-512VL
+};
+inline constexpr Kernel allKernels[] = {Kernel::generic, Kernel::avx, Kernel::avx512};
+
+/** "generic", "avx" or "avx512". */
+[[nodiscard]] const char* getKernelName(Kernel kernel) noexcept;
+
+/** Whether the kernel is built in and this processor (and its operating system) can run it. */
+[[nodiscard]] bool isKernelSupported(Kernel kernel) noexcept;
+
+/** The most capable supported kernel, which processing starts with. */
+[[nodiscard]] Kernel getBestKernel() noexcept;
+
+/** The kernel every later block runs with. [any thread] */
+[[nodiscard]] Kernel getKernel() noexcept;
+
+/** Chooses the kernel for every later block; an unsupported kernel is refused and false
+    returned. Tests and benchmarks use this to check each build. [any thread] */
+bool setKernel(Kernel kernel) noexcept;
 
 /** The kernels, each from its own compilation of StereoKernel.inl. */
 namespace Generic
 {
     void process(const Block& block) noexcept;
 }
-namespace Wide
+namespace Avx
+{
+    void process(const Block& block) noexcept;
+}
+namespace Avx512
 {
     void process(const Block& block) noexcept;
 }

@@ -1,19 +1,537 @@
 // The stereo chain's kernel, working on the packed lanes of StereoChain.h. Included once
-// per instruction set, with STEREO_KERNEL naming the namespace of that build and
-// STEREO_KERNEL_WIDE set where the crossover may use 256-bit registers. Everything here
-// has internal linkage or lives in that namespace, so the builds never stand in for each
-// other at link time; and nothing here calls code from other headers, which the linker
-// could take from the wrong build.
+// per instruction set, with STEREO_KERNEL naming the namespace of that build,
+// STEREO_KERNEL_WIDTH the number of doubles in one of its vector registers,
+// STEREO_KERNEL_SKEWED whether the sections of a cascade work on different samples at once
+// and STEREO_KERNEL_FUSED whether the low cut and the crossover share one loop. Everything
+// here has internal linkage or lives in that namespace, so the builds never stand in for
+// each other at link time; and nothing here calls code from other headers, which the
+// linker could take from the wrong build.
 
 #include "plugin/StereoChain.h"
+
+// The steps must be inlined into the loops: a call would take the filters' state out of
+// the registers.
+#define STEREO_KERNEL_STEP inline __attribute__((always_inline))
 
 namespace StereoChain::STEREO_KERNEL
 {
 namespace
 {
+    constexpr int width = STEREO_KERNEL_WIDTH;
+
+    template <int w> struct VectorOf;
+    template <> struct VectorOf<2>
+    {
+        using Type = double __attribute__((vector_size(16)));
+    };
+    template <> struct VectorOf<4>
+    {
+        using Type = double __attribute__((vector_size(32)));
+    };
+    template <> struct VectorOf<8>
+    {
+        using Type = double __attribute__((vector_size(64)));
+    };
+    template <int w> using VecOf = typename VectorOf<w>::Type;
+    using Vec = VecOf<width>;
     using Pair = double __attribute__((vector_size(16)));
-    using Quad = double __attribute__((vector_size(32)));
     using Floats = float __attribute__((vector_size(8)));
+
+    /** Polarity, mode, width and audition for sample n of the crossover's bands. */
+    template <Split split> struct Finish
+    {
+        const Block& b;
+        Settings s;
+        Pair polarity;
+
+        explicit Finish(const Block& block) noexcept
+            : b(block), s(block.settings), polarity{s.invertLeft ? -1.0 : 1.0, s.invertRight ? -1.0 : 1.0}
+        {
+        }
+
+        STEREO_KERNEL_STEP void operator()(int n, Pair low, Pair high) const noexcept
+        {
+            if constexpr (split == Split::meterOnly)
+            {
+                if (s.storeLowBand)
+                {
+                    b.lowLeft[n] = (float) low[0];
+                    b.lowRight[n] = (float) low[1];
+                }
+            }
+            else
+            {
+                // The low band in single precision, both channels at once: negating in double
+                // and then rounding equals rounding and then negating.
+                const auto lows = __builtin_convertvector(low * polarity, Floats);
+                const auto swapped = __builtin_shufflevector(lows, lows, 1, 0);
+                Floats out;
+
+                switch (s.mode)
+                {
+                    case 0:
+                        // m - d on the left and m + d on the right, as (lowR - lowL) · s on the
+                        // right is exactly the negated left difference.
+                        out = (lows + swapped) * s.midGain - (swapped - lows) * s.sideGain;
+                        break;
+                    case 1:
+                        out = (lows + swapped) * 0.5f;
+                        break;
+                    case 2:
+                        out = __builtin_shufflevector(lows, lows, 0, 0);
+                        break;
+                    default:
+                        out = __builtin_shufflevector(lows, lows, 1, 1);
+                        break;
+                }
+
+                const auto sum =
+                    __builtin_convertvector((s.audition ? Pair{} : high) + __builtin_convertvector(out, Pair), Floats);
+                b.left[n] = sum[0];
+                b.right[n] = sum[1];
+
+                if (s.storeLowBand)
+                {
+                    b.lowLeft[n] = out[0];
+                    b.lowRight[n] = out[1];
+                }
+            }
+        }
+    };
+
+#if STEREO_KERNEL_SKEWED
+    /** `numLanes` doubles, in as many registers as they take. */
+    template <int numLanes> struct Lanes
+    {
+        static_assert(numLanes % width == 0);
+        static constexpr int numRegisters = numLanes / width;
+        Vec r[numRegisters];
+
+        // Register by register through locals: the lanes' own address is never taken, so
+        // the compiler keeps them in registers.
+        void read(const double* values) noexcept
+        {
+            for (int i = 0; i < numRegisters; ++i)
+            {
+                Vec v;
+                __builtin_memcpy(&v, values + i * width, sizeof(v));
+                r[i] = v;
+            }
+        }
+        void write(double* values) const noexcept
+        {
+            for (int i = 0; i < numRegisters; ++i)
+            {
+                const Vec v = r[i];
+                __builtin_memcpy(values + i * width, &v, sizeof(v));
+            }
+        }
+    };
+
+    /** The last `shift` lanes of `previous`, then the first lanes of `current`. */
+    template <int shift, typename V> STEREO_KERNEL_STEP V join(V previous, V current) noexcept
+    {
+        if constexpr (width == 4 && shift == 2)
+            return __builtin_shufflevector(previous, current, 2, 3, 4, 5);
+        else if constexpr (width == 8 && shift == 2)
+            return __builtin_shufflevector(previous, current, 6, 7, 8, 9, 10, 11, 12, 13);
+        else
+            return __builtin_shufflevector(previous, current, 4, 5, 6, 7, 8, 9, 10, 11);
+    }
+
+    /** Lanes moved up by one section of `sectionLanes` lanes, the new first section's
+        lanes taken from `head`: its last lanes, or its registers when a section fills
+        whole registers. */
+    template <int sectionLanes, int numLanes>
+    STEREO_KERNEL_STEP Lanes<numLanes> shiftIn(const Lanes<numLanes>& v, const Vec* head) noexcept
+    {
+        Lanes<numLanes> out;
+        if constexpr (sectionLanes >= width)
+        {
+            constexpr int registersPerSection = sectionLanes / width;
+            for (int i = 0; i < registersPerSection; ++i)
+                out.r[i] = head[i];
+            for (int i = registersPerSection; i < Lanes<numLanes>::numRegisters; ++i)
+                out.r[i] = v.r[i - registersPerSection];
+        }
+        else
+        {
+            out.r[0] = join<sectionLanes>(head[0], v.r[0]);
+            for (int i = 1; i < Lanes<numLanes>::numRegisters; ++i)
+                out.r[i] = join<sectionLanes>(v.r[i - 1], v.r[i]);
+        }
+        return out;
+    }
+
+    /** Lanes `lane` and `lane` + 1 of a register. */
+    template <int lane, typename V> STEREO_KERNEL_STEP Pair pairOf(V v) noexcept
+    {
+        if constexpr (sizeof(V) == sizeof(Pair))
+            return v;
+        else
+            return __builtin_shufflevector(v, v, lane, lane + 1);
+    }
+
+    /** `a` in the lanes where `from` ≤ `offset` < `to`, `b` elsewhere. */
+    template <int numLanes>
+    STEREO_KERNEL_STEP Lanes<numLanes> select(const Lanes<numLanes>& offset, Vec from, Vec to, const Lanes<numLanes>& a,
+                                              const Lanes<numLanes>& b) noexcept
+    {
+        Lanes<numLanes> out;
+        for (int i = 0; i < Lanes<numLanes>::numRegisters; ++i)
+        {
+            const auto o = offset.r[i];
+            out.r[i] = o >= from ? (o < to ? a.r[i] : b.r[i]) : b.r[i];
+        }
+        return out;
+    }
+
+    constexpr int roundUpToRegisters(int lanes)
+    {
+        return (lanes + width - 1) / width * width;
+    }
+
+    /** `numSections` sections in series, each running the difference equation of
+        `Biquad::process` on `sectionLanes` lanes, section k on sample t − 2k while section 0
+        is on sample t. The sections of one step then never wait for each other, and their
+        lanes fill whole registers; the output of section k − 1 reaches section k two steps
+        after it was made, when the latency of its sums has passed.
+
+        A block is processed in steps 0 to length + delay − 1. At step j section k works
+        on sample j − 2k where that is in the block; elsewhere its lanes compute what is
+        thrown away and keep their memory (the fill at the start and the drain at the end).
+        Every sample of every section still gets exactly the operations of the plain
+        form, so the output is the same bit for bit.
+
+        The memory is held in skewed form: each lane's past inputs and outputs as of the
+        last sample that lane processed. In the packed form of StereoChain.h a section's
+        past inputs are the past outputs of the section before it. */
+    template <int numSections, int sectionLanes> struct SkewedCascade
+    {
+        static constexpr int numLanes = roundUpToRegisters(numSections * sectionLanes);
+        static constexpr int usedLanes = numSections * sectionLanes;
+        static constexpr int numRegisters = numLanes / width;
+        static constexpr int delay = 2 * (numSections - 1);
+        static constexpr int headRegisters = sectionLanes >= width ? sectionLanes / width : 1;
+        using L = Lanes<numLanes>;
+
+        L b0, b1, b2, a1, a2; // zero in lanes past the last section
+        L x1, x2, y1, y2;
+        L out1, out2; // the outputs of the last two steps, as computed
+        L firstStep;  // the step at which each lane's section takes sample 0
+        double length;
+
+        template <typename Packed> void load(const Packed& p, int blockLength) noexcept
+        {
+            // Lanes past the last section get zeros, which keep them finite.
+            auto lanes = [](const auto& packed)
+            {
+                static_assert(sizeof(packed) >= usedLanes * sizeof(double));
+                double values[numLanes] = {};
+                __builtin_memcpy(values, &packed, usedLanes * sizeof(double));
+                L v;
+                v.read(values);
+                return v;
+            };
+
+            b0 = lanes(p.b0);
+            b1 = lanes(p.b1);
+            b2 = lanes(p.b2);
+            a1 = lanes(p.a1);
+            a2 = lanes(p.a2);
+            y1 = lanes(p.y1);
+            y2 = lanes(p.y2);
+
+            Vec head1[headRegisters], head2[headRegisters];
+            makeHead(p.x1, head1);
+            makeHead(p.x2, head2);
+            x1 = shiftIn<sectionLanes>(y1, head1);
+            x2 = shiftIn<sectionLanes>(y2, head2);
+            out1 = y1;
+            out2 = y2;
+
+            double steps[numLanes];
+            for (int i = 0; i < numLanes; ++i)
+                steps[i] = 2.0 * (i / sectionLanes);
+            L first;
+            first.read(steps);
+            firstStep = first;
+            length = blockLength;
+        }
+
+        template <typename Packed> void store(Packed& p) const noexcept
+        {
+            static_assert(sizeof(p.y1) >= usedLanes * sizeof(double) && sizeof(p.x1) == sectionLanes * sizeof(double));
+            double values[numLanes];
+            y1.write(values);
+            __builtin_memcpy(&p.y1, values, usedLanes * sizeof(double));
+            y2.write(values);
+            __builtin_memcpy(&p.y2, values, usedLanes * sizeof(double));
+            x1.write(values);
+            __builtin_memcpy(&p.x1, values, sizeof(p.x1));
+            x2.write(values);
+            __builtin_memcpy(&p.x2, values, sizeof(p.x2));
+        }
+
+        /** Puts the first section's `sectionLanes` inputs where `shiftIn` takes them. */
+        static void makeHead(const double* inputs, Vec* head) noexcept
+        {
+            double values[headRegisters * width] = {};
+            const auto first = headRegisters * width - sectionLanes;
+            for (int i = 0; i < sectionLanes; ++i)
+                values[first + i] = inputs[i];
+            __builtin_memcpy(head, values, sizeof(values));
+        }
+
+        STEREO_KERNEL_STEP L evaluate(const L& x) const noexcept
+        {
+            L y;
+            for (int i = 0; i < numRegisters; ++i)
+                y.r[i] =
+                    b0.r[i] * x.r[i] + b1.r[i] * x1.r[i] + b2.r[i] * x2.r[i] - a1.r[i] * y1.r[i] - a2.r[i] * y2.r[i];
+            return y;
+        }
+
+        /** A step in which every section has a sample of the block. */
+        STEREO_KERNEL_STEP L step(const Vec* head) noexcept
+        {
+            const auto x = shiftIn<sectionLanes>(y2, head);
+            const auto y = evaluate(x);
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+        /** Call before the first masked step that follows full steps. */
+        STEREO_KERNEL_STEP void leaveFullSteps() noexcept
+        {
+            out1 = y1;
+            out2 = y2;
+        }
+
+        /** A step of the fill or the drain: only the lanes with a sample of the block
+            move on. */
+        STEREO_KERNEL_STEP L maskedStep(const Vec* head, int stepIndex) noexcept
+        {
+            const auto x = shiftIn<sectionLanes>(out2, head);
+            const auto y = evaluate(x);
+
+            // The sample each lane is on, and whether it is in the block.
+            const Vec zero{};
+            const auto end = zero + length;
+            L offset;
+            for (int i = 0; i < numRegisters; ++i)
+                offset.r[i] = (zero + (double) stepIndex) - firstStep.r[i];
+
+            x2 = select(offset, zero, end, x1, x2);
+            x1 = select(offset, zero, end, x, x1);
+            y2 = select(offset, zero, end, y1, y2);
+            y1 = select(offset, zero, end, y, y1);
+            out2 = out1;
+            out1 = y;
+            return y;
+        }
+
+        /** Step j of a block of `length` samples. */
+        STEREO_KERNEL_STEP L stepAt(const Vec* head, int j, int blockLength) noexcept
+        {
+            if (j >= delay && j < blockLength)
+                return step(head);
+            if (j == blockLength && blockLength > delay)
+                leaveFullSteps();
+            return maskedStep(head, j);
+        }
+
+        /** Lanes 2 · pair and 2 · pair + 1 of the last section. */
+        template <int pair> static STEREO_KERNEL_STEP Pair lastSection(const L& y) noexcept
+        {
+            constexpr int first = (numSections - 1) * sectionLanes + 2 * pair;
+            return pairOf<first % width>(y.r[first / width]);
+        }
+    };
+
+    /** The low cut of both channels, one section of both channels after another. Step j
+        takes sample j and hands on sample j − delay as a 32-bit sample. */
+    template <int numSections> struct LowCutStage
+    {
+        using Cascade = SkewedCascade<numSections, 2>;
+        static constexpr int delay = Cascade::delay;
+        Cascade cut;
+        const Block& b;
+
+        explicit LowCutStage(const Block& block) noexcept : b(block) { cut.load(*b.cut, b.length); }
+        void store() const noexcept { cut.store(*b.cut); }
+
+        template <int w = width> STEREO_KERNEL_STEP void head(int j, Vec* h) const noexcept
+        {
+            const auto l = j < b.length ? (double) b.left[j] : 0.0;
+            const auto r = j < b.length ? (double) b.right[j] : 0.0;
+            if constexpr (w == 2)
+                h[0] = VecOf<w>{l, r};
+            else if constexpr (w == 4)
+                h[0] = VecOf<w>{0.0, 0.0, l, r};
+            else
+                h[0] = VecOf<w>{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, l, r};
+        }
+
+        STEREO_KERNEL_STEP void put(int n, const typename Cascade::L& y) const noexcept
+        {
+            // The low cut hands its output on as 32-bit samples.
+            const auto out = __builtin_convertvector(Cascade::template lastSection<0>(y), Floats);
+            b.left[n] = out[0];
+            b.right[n] = out[1];
+        }
+
+        STEREO_KERNEL_STEP void fullStep(int j) noexcept
+        {
+            Vec h[1];
+            head(j, h);
+            put(j - delay, cut.step(h));
+        }
+
+        STEREO_KERNEL_STEP void stepAt(int j) noexcept
+        {
+            Vec h[1];
+            head(j, h);
+            const auto y = cut.stepAt(h, j, b.length);
+            if (j >= delay)
+                put(j - delay, y);
+        }
+    };
+
+    /** The crossover's two stages, the second two samples behind the first, with the
+        lanes left low, right low, left high, right high in each; step j takes sample j and
+        finishes sample j − 2 with polarity, mode, width and audition. */
+    template <Split split> struct CrossoverStage
+    {
+        using Cascade = SkewedCascade<2, 4>;
+        static constexpr int delay = Cascade::delay;
+        Cascade bands;
+        const Block& b;
+        Finish<split> finish;
+
+        explicit CrossoverStage(const Block& block) noexcept : b(block), finish(block)
+        {
+            bands.load(*b.crossover, b.length);
+        }
+        void store() const noexcept { bands.store(*b.crossover); }
+
+        template <int w = width> STEREO_KERNEL_STEP void head(int j, Vec* h) const noexcept
+        {
+            const auto l = j < b.length ? (double) b.left[j] : 0.0;
+            const auto r = j < b.length ? (double) b.right[j] : 0.0;
+            if constexpr (w == 2)
+                h[0] = h[1] = VecOf<w>{l, r};
+            else if constexpr (w == 4)
+                h[0] = VecOf<w>{l, r, l, r};
+            else
+                h[0] = VecOf<w>{0.0, 0.0, 0.0, 0.0, l, r, l, r};
+        }
+
+        STEREO_KERNEL_STEP void fullStep(int j) noexcept
+        {
+            Vec h[Cascade::headRegisters];
+            head(j, h);
+            const auto y = bands.step(h);
+            finish(j - delay, Cascade::template lastSection<0>(y), Cascade::template lastSection<1>(y));
+        }
+
+        STEREO_KERNEL_STEP void stepAt(int j) noexcept
+        {
+            Vec h[Cascade::headRegisters];
+            head(j, h);
+            const auto y = bands.stepAt(h, j, b.length);
+            if (j >= delay)
+                finish(j - delay, Cascade::template lastSection<0>(y), Cascade::template lastSection<1>(y));
+        }
+    };
+
+    /** One stage over the block: the fill, the steps in which every section has a sample,
+        the drain. */
+    template <typename Stage> STEREO_KERNEL_STEP void runStage(Stage& stage, int length) noexcept
+    {
+        constexpr int delay = Stage::delay;
+        int j = 0;
+        for (; j < delay; ++j)
+            stage.stepAt(j);
+        for (; j < length; ++j)
+            stage.fullStep(j);
+        for (; j < length + delay; ++j)
+            stage.stepAt(j);
+    }
+
+    /** Both stages in one loop, the crossover reading the low cut's output a few steps
+        after it was written, so that the two recursions run side by side. */
+    template <typename Cut, typename Cross>
+    STEREO_KERNEL_STEP void runFused(Cut& cut, Cross& crossover, int length) noexcept
+    {
+        constexpr int lag = Cut::delay + 1; // crossover step = cut step − lag
+        const auto cutEnd = length + Cut::delay;
+        const auto end = length + Cross::delay + lag;
+
+        // Both stages take full steps from here to `middleEnd`.
+        const auto middleStart = lag + Cross::delay;
+        const auto middleEnd = length;
+
+        int i = 0;
+        for (; i < middleStart && i < end; ++i)
+        {
+            if (i < cutEnd)
+                cut.stepAt(i);
+            if (i >= lag)
+                crossover.stepAt(i - lag);
+        }
+        for (; i < middleEnd; ++i)
+        {
+            cut.fullStep(i);
+            crossover.fullStep(i - lag);
+        }
+        for (; i < end; ++i)
+        {
+            if (i < cutEnd)
+                cut.stepAt(i);
+            crossover.stepAt(i - lag);
+        }
+    }
+
+    template <int numCutSections, Split split> void run(const Block& b) noexcept
+    {
+        const auto length = b.length;
+        if (length <= 0)
+            return;
+
+        if constexpr (numCutSections > 0 && split != Split::none)
+        {
+            LowCutStage<numCutSections> cut(b);
+            CrossoverStage<split> crossover(b);
+#if STEREO_KERNEL_FUSED
+            runFused(cut, crossover, length);
+#else
+            runStage(cut, length);
+            runStage(crossover, length);
+#endif
+            cut.store();
+            crossover.store();
+        }
+        else if constexpr (numCutSections > 0)
+        {
+            LowCutStage<numCutSections> cut(b);
+            runStage(cut, length);
+            cut.store();
+        }
+        else if constexpr (split != Split::none)
+        {
+            CrossoverStage<split> crossover(b);
+            runStage(crossover, length);
+            crossover.store();
+        }
+    }
+#else
+    // The plain schedule: each section takes a sample after the section before it. Where
+    // the processor has few registers, the skewed one spills its state.
+    using Quad = double __attribute__((vector_size(32)));
 
     /** `numSections` sections in series for each lane of `Lanes`. A section's past inputs
         are the past outputs of the section before it, so the memory is held once: the
@@ -100,8 +618,8 @@ namespace
         }
     };
 
-    /** The crossover's two bands for both channels, one sample at a time. */
-#if STEREO_KERNEL_WIDE
+/** The crossover's two bands for both channels, one sample at a time. */
+#if STEREO_KERNEL_WIDTH >= 4
     // Low-pass and high-pass of both channels in one register: left low, right low, left
     // high, right high.
     struct Crossover
@@ -146,65 +664,16 @@ namespace
     template <Split split> struct CrossoverStage
     {
         Crossover crossover;
-        Settings s;
-        Pair polarity;
+        Finish<split> finish;
 
-        explicit CrossoverStage(const Block& b) noexcept
-            : crossover(b), s(b.settings), polarity{s.invertLeft ? -1.0 : 1.0, s.invertRight ? -1.0 : 1.0}
-        {
-        }
+        explicit CrossoverStage(const Block& b) noexcept : crossover(b), finish(b) {}
         void store(const Block& b) const noexcept { crossover.store(b); }
 
         void step(const Block& b, int n) noexcept
         {
             Pair low, high;
             crossover.process(Pair{(double) b.left[n], (double) b.right[n]}, low, high);
-
-            if constexpr (split == Split::meterOnly)
-            {
-                if (s.storeLowBand)
-                {
-                    b.lowLeft[n] = (float) low[0];
-                    b.lowRight[n] = (float) low[1];
-                }
-            }
-            else
-            {
-                // The low band in single precision, both channels at once: negating in double
-                // and then rounding equals rounding and then negating.
-                const auto lows = __builtin_convertvector(low * polarity, Floats);
-                const auto swapped = __builtin_shufflevector(lows, lows, 1, 0);
-                Floats out;
-
-                switch (s.mode)
-                {
-                    case 0:
-                        // m - d on the left and m + d on the right, as (lowR - lowL) · s on the
-                        // right is exactly the negated left difference.
-                        out = (lows + swapped) * s.midGain - (swapped - lows) * s.sideGain;
-                        break;
-                    case 1:
-                        out = (lows + swapped) * 0.5f;
-                        break;
-                    case 2:
-                        out = __builtin_shufflevector(lows, lows, 0, 0);
-                        break;
-                    default:
-                        out = __builtin_shufflevector(lows, lows, 1, 1);
-                        break;
-                }
-
-                const auto sum =
-                    __builtin_convertvector((s.audition ? Pair{} : high) + __builtin_convertvector(out, Pair), Floats);
-                b.left[n] = sum[0];
-                b.right[n] = sum[1];
-
-                if (s.storeLowBand)
-                {
-                    b.lowLeft[n] = out[0];
-                    b.lowRight[n] = out[1];
-                }
-            }
+            finish(n, low, high);
         }
     };
 
@@ -251,6 +720,7 @@ namespace
             crossover.store(b);
         }
     }
+#endif
 
     template <Split split> void runWithCut(const Block& b) noexcept
     {
@@ -283,3 +753,5 @@ void process(const Block& b) noexcept
     }
 }
 } // namespace StereoChain::STEREO_KERNEL
+
+#undef STEREO_KERNEL_STEP

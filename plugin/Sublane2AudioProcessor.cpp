@@ -63,17 +63,15 @@ bool Sublane2AudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) 
 }
 
 //==============================================================================
-void Sublane2AudioProcessor::designCrossoverSection(Biquad& section, int index, double frequency,
-                                                    double sampleRate) noexcept
+void Sublane2AudioProcessor::setCrossoverSection(Biquad& section, int type, double frequency,
+                                                 double sampleRate) noexcept
 {
-    const auto stage = index % 4; // low 1, low 2, high 1, high 2
     section.sampleRate = sampleRate;
-    section.type = stage < 2 ? lowPass : highPass;
+    section.type = type;
     section.frequency = frequency;
     section.q = butterworthQ;
     section.gain = 0.0;
     section.useBandwidth = false;
-    section.calculateCoefficients();
 }
 
 void Sublane2AudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -93,16 +91,14 @@ void Sublane2AudioProcessor::prepareChain(double sampleRate, int maximumBlockSiz
     // two channels' cascades must have the same number of sections.
     appliedCutoff = raw.frequencyCut->load();
     const auto slope = juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load()));
-    for (auto& lowCut : lowCutFilters)
-        lowCut.prepare(sampleRate, appliedCutoff, slope);
+    lowCut.prepare(sampleRate, appliedCutoff, slope);
 
     // The crossover keeps its memory across a prepare.
     appliedCrossoverFrequency = raw.frequency->load();
-    for (int i = 0; i < numCrossoverSections; ++i)
-        designCrossoverSection(crossover[(size_t) i], i, appliedCrossoverFrequency, sampleRate);
+    designCrossover(appliedCrossoverFrequency, sampleRate);
 
     StereoChain::clearMemory(stereoLanes.cut);
-    updateStereoLanes();
+    updateLowCutLanes();
 
     midModeIndex = juce::roundToInt(parameters.getRawParameterValue(ParameterIds::midMode)->load());
 
@@ -118,53 +114,51 @@ void Sublane2AudioProcessor::parameterChanged(const juce::String& parameterID, f
         midModeIndex.store(juce::roundToInt(newValue), std::memory_order_relaxed);
 }
 
+void Sublane2AudioProcessor::designCrossover(double frequency, double sampleRate) noexcept
+{
+    // Both stages of both channels share the low-pass design, and the high-pass one; the
+    // two designs share their angle.
+    setCrossoverSection(crossoverLowPass, lowPass, frequency, sampleRate);
+    setCrossoverSection(crossoverHighPass, highPass, frequency, sampleRate);
+    const auto angle = crossoverLowPass.getAngle();
+    crossoverLowPass.calculateCoefficients(angle);
+    crossoverHighPass.calculateCoefficients(angle);
+    StereoChain::setCrossover(stereoLanes.crossover, crossoverLowPass, crossoverHighPass);
+}
+
 void Sublane2AudioProcessor::applyFilterParameters() noexcept
 {
     const auto frequency = raw.frequency->load();
     const auto cutoff = raw.frequencyCut->load();
     const auto slope = juce::jlimit(0, LowCut::numSlopes - 1, juce::roundToInt(raw.slope->load()));
-    const auto crossoverChanged = frequency != appliedCrossoverFrequency;
-    const auto cutoffChanged = cutoff != appliedCutoff;
-    const auto slopeChanged = slope != lowCutFilters[0].getSlope();
 
-    if (crossoverChanged)
+    if (frequency != appliedCrossoverFrequency)
     {
-        const auto sampleRate = currentSampleRate.load(std::memory_order_relaxed);
-        for (int i = 0; i < numCrossoverSections; ++i)
-            designCrossoverSection(crossover[(size_t) i], i, frequency, sampleRate);
+        designCrossover(frequency, currentSampleRate.load(std::memory_order_relaxed));
         appliedCrossoverFrequency = frequency;
     }
 
-    for (auto& lowCut : lowCutFilters)
-    {
-        lowCut.selectSlope(slope);
-        if (cutoffChanged)
-            lowCut.setFrequency(cutoff);
-    }
-    appliedCutoff = cutoff;
+    const auto slopeChanged = slope != lowCut.getSlope();
+    if (!slopeChanged && cutoff == appliedCutoff)
+        return;
 
-    // A new slope starts from cleared memory, in the stereo lanes as in the sections.
+    // One design of the new cascade, for both channels. A new slope starts from cleared
+    // memory, in the stereo lanes as in the sections.
+    lowCut.update(slope, cutoff);
+    appliedCutoff = cutoff;
     if (slopeChanged)
         StereoChain::clearMemory(stereoLanes.cut);
-
-    if (crossoverChanged || cutoffChanged || slopeChanged)
-        updateStereoLanes();
+    updateLowCutLanes();
 }
 
-void Sublane2AudioProcessor::updateStereoLanes() noexcept
+void Sublane2AudioProcessor::updateLowCutLanes() noexcept
 {
-    auto& left = lowCutFilters[0].current();
-    auto& right = lowCutFilters[1].current();
-    const Biquad* leftSections[StereoChain::LowCutLanes::maxSections]{};
-    const Biquad* rightSections[StereoChain::LowCutLanes::maxSections]{};
-    for (int k = 0; k < left.getNumSections(); ++k)
-    {
-        leftSections[k] = &left.getSection(k);
-        rightSections[k] = &right.getSection(k);
-    }
+    auto& filter = lowCut.current();
+    const Biquad* sections[StereoChain::LowCutLanes::maxSections]{};
+    for (int k = 0; k < filter.getNumSections(); ++k)
+        sections[k] = &filter.getSection(k);
 
-    StereoChain::setLowCut(stereoLanes.cut, leftSections, rightSections, left.getNumSections());
-    StereoChain::setCrossover(stereoLanes.crossover, crossover.data());
+    StereoChain::setLowCut(stereoLanes.cut, sections, filter.getNumSections());
 }
 
 //==============================================================================
@@ -212,9 +206,9 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
         using StereoChain::Split;
         const auto split = block.width ? Split::width : block.lowView && length > 0 ? Split::meterOnly : Split::none;
         StereoChain::Block chain{};
-        chain.numCutSections = cutChannels == 2 ? lowCutFilters[0].current().getNumSections() : 0;
+        chain.numCutSections = cutChannels == 2 ? lowCut.current().getNumSections() : 0;
         if (cutChannels == 1)
-            cutChannel(buffer, 0, start, length);
+            cutChannel(buffer, start, length);
 
         if (chain.numCutSections == 0 && split == Split::none)
             return writeFeeds(buffer, start, length);
@@ -232,17 +226,17 @@ void Sublane2AudioProcessor::processChunk(juce::AudioBuffer<float>& buffer, int 
     }
     else
     {
-        for (int c = 0; c < cutChannels; ++c)
-            cutChannel(buffer, c, start, length);
+        if (cutChannels > 0)
+            cutChannel(buffer, start, length);
     }
 
     writeFeeds(buffer, start, length);
 }
 
-void Sublane2AudioProcessor::cutChannel(juce::AudioBuffer<float>& buffer, int channel, int start, int length) noexcept
+void Sublane2AudioProcessor::cutChannel(juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    auto& filter = lowCutFilters[(size_t) channel].current();
-    auto* x = buffer.getWritePointer(channel, start);
+    auto& filter = lowCut.current();
+    auto* x = buffer.getWritePointer(0, start);
     for (int n = 0; n < length; ++n)
         x[n] = (float) filter.processSample((double) x[n]);
 }
@@ -278,8 +272,10 @@ Sublane2AudioProcessor::CrossoverDesign Sublane2AudioProcessor::getCrossoverDesi
     CrossoverDesign design{};
     design.sampleRate = currentSampleRate.load();
     const auto frequency = (double) raw.frequency->load();
-    designCrossoverSection(design.lowPass, leftLow1, frequency, design.sampleRate);
-    designCrossoverSection(design.highPass, leftHigh1, frequency, design.sampleRate);
+    setCrossoverSection(design.lowPass, lowPass, frequency, design.sampleRate);
+    setCrossoverSection(design.highPass, highPass, frequency, design.sampleRate);
+    design.lowPass.calculateCoefficients();
+    design.highPass.calculateCoefficients();
     return design;
 }
 

@@ -63,39 +63,30 @@ public:
 private:
     static BusesProperties makeBuses();
 
-    /** The crossover's sections in processing order: left low-pass 1 and 2, left high-pass
-        1 and 2, then the same for the right channel. */
-    enum CrossoverSection
-    {
-        leftLow1,
-        leftLow2,
-        leftHigh1,
-        leftHigh2,
-        rightLow1,
-        rightLow2,
-        rightHigh1,
-        rightHigh2,
-        numCrossoverSections
-    };
-
     static constexpr int defaultBlockSize = 512;
 
-    static void designCrossoverSection(Biquad& section, int index, double frequency, double sampleRate) noexcept;
+    /** Sets a crossover section's design fields; the caller computes its coefficients. */
+    static void setCrossoverSection(Biquad& section, int type, double frequency, double sampleRate) noexcept;
     /** Designs the filters for a rate and sizes the low-band buffer. [audio stopped] */
     void prepareChain(double sampleRate, int maximumBlockSize);
+    /** Brings the filters to the parameters, designing each distinct section once. */
     void applyFilterParameters() noexcept;
-    void updateStereoLanes() noexcept;
+    void designCrossover(double frequency, double sampleRate) noexcept;
+    void updateLowCutLanes() noexcept;
     void processChunk(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
-    void cutChannel(juce::AudioBuffer<float>& buffer, int channel, int start, int length) noexcept;
+    void cutChannel(juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
     void writeFeeds(const juce::AudioBuffer<float>& buffer, int start, int length) noexcept;
 
     SublanePresetUpdater presetUpdater;
 
-    std::array<LowCut, 2> lowCutFilters;
-    std::array<Biquad, numCrossoverSections> crossover;
+    // One design of each: the low cut serves both channels, and the crossover's low-pass
+    // and high-pass sections serve both of its stages on both channels (left low-pass 1
+    // and 2, left high-pass 1 and 2, then the same for the right channel).
+    LowCut lowCut;
+    Biquad crossoverLowPass, crossoverHighPass;
 
     // What the stereo chain runs on: the coefficients of the sections above and, for a
-    // stereo layout, the filters' memory, which the sections keep only for mono.
+    // stereo layout, the filters' memory, which the low cut's sections keep only for mono.
     StereoChain::Lanes stereoLanes{};
     std::atomic<int> midModeIndex{0};
     std::atomic<double> currentSampleRate{44100.0};

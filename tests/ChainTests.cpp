@@ -7,11 +7,22 @@
 #include <complex>
 #include <csignal>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+namespace StereoChain
+{
+// Names the kernel in the tests' parameters.
+inline void PrintTo(Kernel kernel, std::ostream* os)
+{
+    *os << getKernelName(kernel);
+}
+} // namespace StereoChain
 
 namespace
 {
@@ -107,6 +118,33 @@ bool identical(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>
             return false;
     return true;
 }
+
+// Runs a test once for each build of the stereo chain's kernel, with that build chosen. A
+// build this processor cannot run is reported as skipped, never passed unseen.
+class ChainKernel : public testing::TestWithParam<StereoChain::Kernel>
+{
+protected:
+    void SetUp() override
+    {
+        const auto kernel = GetParam();
+        if (!StereoChain::isKernelSupported(kernel))
+        {
+            std::string available;
+            for (const auto k : StereoChain::allKernels)
+                if (StereoChain::isKernelSupported(k))
+                    available += std::string(available.empty() ? "" : ", ") + StereoChain::getKernelName(k);
+            GTEST_SKIP() << "this processor cannot run the " << StereoChain::getKernelName(kernel)
+                         << " kernel; it runs " << available;
+        }
+        ASSERT_TRUE(StereoChain::setKernel(kernel));
+    }
+
+    void TearDown() override { StereoChain::setKernel(StereoChain::getBestKernel()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ChainKernel, testing::ValuesIn(StereoChain::allKernels),
+                         [](const testing::TestParamInfo<StereoChain::Kernel>& info)
+                         { return std::string(StereoChain::getKernelName(info.param)); });
 } // namespace
 
 TEST(Chain, DisabledIsBitExactPassThrough)
@@ -275,7 +313,7 @@ TEST(Chain, MonoLayoutCutsButNeitherWidensNorFeedsTheStereoMeters)
     EXPECT_EQ(chain.processor.correlationFeed.getCorrelation(), 0.0f); // never written
 }
 
-TEST(Chain, BlockSizeAndOverlongBlocksDoNotChangeTheResult)
+TEST_P(ChainKernel, BlockSizeAndOverlongBlocksDoNotChangeTheResult)
 {
     const auto in = noise(2, 48000, 4);
     const std::initializer_list<std::pair<const char*, float>> settings = {
@@ -450,11 +488,11 @@ void expectSameFeeds(Sublane2AudioProcessor& processor, Feeds& expected)
 }
 } // namespace
 
-TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
+TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
 {
     // Every mode and polarity, both uses of the crossover, and parameters changed by the
-    // host between blocks. With the displays on, the goniometer and correlation feeds
-    // must receive the output in the "Full" view, and in the "Low" view the low band after
+    // host between blocks, in blocks of the announced size and of random sizes. With the displays on, the goniometer
+    // and correlation feeds must receive the output in the "Full" view, and in the "Low" view the low band after
     // polarity and mode on the width path or the plain bands where only the meters split.
     struct Change
     {
@@ -522,24 +560,29 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
     };
 
     const auto in = noise(2, 12000, 5);
-    const auto numBlocks = in.getNumSamples() / blockSize;
-    const auto wideKernel = StereoChain::isWideKernelEnabled();
-    const struct RestoreKernel
-    {
-        bool wide;
-        ~RestoreKernel() { StereoChain::setWideKernelEnabled(wide); }
-    } restore{wideKernel};
 
-    // Both kernels where the processor has AVX, else the one it has.
+    // The host's blocks: all of the announced size, or of random sizes up to it, many of
+    // them only a few samples long. The changes come at the same block numbers.
+    std::vector<int> blockPatterns[2];
+    blockPatterns[0].assign((size_t) (in.getNumSamples() / blockSize), blockSize);
+    juce::Random random(17);
+    for (int total = 0; total < in.getNumSamples();)
+    {
+        const auto length = std::min(random.nextBool() ? 1 + random.nextInt(16) : 1 + random.nextInt(blockSize),
+                                     in.getNumSamples() - total);
+        blockPatterns[1].push_back(length);
+        total += length;
+    }
+
     for (const auto& c : cases)
-        for (const auto wide : {false, wideKernel})
+        for (const auto& blocks : blockPatterns)
             for (const auto displays : {false, true})
             {
-                StereoChain::setWideKernelEnabled(wide);
                 testing::Message what;
-                what << "AVX " << wide << " displays " << displays << " slope " << c.slope << " mode " << c.mode
-                     << " phase " << c.phase << " cut " << c.cut << " width " << c.width << " audition " << c.audition
-                     << " low view " << c.lowView << " changes " << c.changes.size();
+                what << (&blocks == &blockPatterns[0] ? "even blocks" : "random blocks") << " displays " << displays
+                     << " slope " << c.slope << " mode " << c.mode << " phase " << c.phase << " cut " << c.cut
+                     << " width " << c.width << " audition " << c.audition << " low view " << c.lowView << " changes "
+                     << c.changes.size();
                 SCOPED_TRACE(what);
 
                 Chain chain({{"enablecut", c.cut},
@@ -560,7 +603,7 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
                 juce::MidiBuffer midi;
                 std::vector<float> viewLeft(blockSize), viewRight(blockSize), outLeft(blockSize);
 
-                for (int block = 0; block < numBlocks; ++block)
+                for (int block = 0, start = 0; block < (int) blocks.size(); start += blocks[(size_t) block++])
                 {
                     for (const auto& change : c.changes)
                         if (change.block == block)
@@ -569,12 +612,12 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
                             plain.changed(change.id);
                         }
 
-                    const auto start = block * blockSize;
-                    juce::AudioBuffer<float> view(out.getArrayOfWritePointers(), 2, start, blockSize);
+                    const auto length = blocks[(size_t) block];
+                    juce::AudioBuffer<float> view(out.getArrayOfWritePointers(), 2, start, length);
                     chain.processor.processBlock(view, midi);
 
                     plain.beginBlock();
-                    for (int i = 0; i < blockSize; ++i)
+                    for (int i = 0; i < length; ++i)
                     {
                         const auto n = start + i;
                         const auto f = plain.process(in.getSample(0, n), in.getSample(1, n));
@@ -587,9 +630,9 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
 
                     if (displays)
                     {
-                        expectedFeeds.analyser.write(outLeft.data(), blockSize);
-                        expectedFeeds.goniometer.write(viewLeft.data(), viewRight.data(), blockSize);
-                        expectedFeeds.correlation.write(viewLeft.data(), viewRight.data(), blockSize);
+                        expectedFeeds.analyser.write(outLeft.data(), length);
+                        expectedFeeds.goniometer.write(viewLeft.data(), viewRight.data(), length);
+                        expectedFeeds.correlation.write(viewLeft.data(), viewRight.data(), length);
                     }
                     SCOPED_TRACE(testing::Message() << "feeds after block " << block);
                     ASSERT_NO_FATAL_FAILURE(expectSameFeeds(chain.processor, expectedFeeds));
@@ -599,7 +642,7 @@ TEST(Chain, MatchesThePlainPerSampleFormAndFeedsItsViews)
             }
 }
 
-TEST(Chain, DisplayLowCutIsTheAudioPathsAtTheCurrentRate)
+TEST_P(ChainKernel, DisplayLowCutIsTheAudioPathsAtTheCurrentRate)
 {
     // At any rate a digital Butterworth high-pass of order N made by the bilinear transform
     // has |H(f)|² = 1 / (1 + (tan(π fc / fs) / tan(π f / fs))^(2N)): -3.01 dB at the cutoff. The design is checked at
@@ -730,7 +773,7 @@ TEST(Chain, BlocksBeforePrepareToPlayPassOrAreProcessed)
     }
 }
 
-TEST(Chain, OutputRespondsAtTheFirstSample)
+TEST_P(ChainKernel, OutputRespondsAtTheFirstSample)
 {
     // An impulse at n = 0 must come out at n = 0 with the first coefficient of each filter
     // on its way: the chain adds no latency, as the processor reports. A section's first
