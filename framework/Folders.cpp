@@ -90,17 +90,21 @@ juce::File Folders::getManualPath()
     return manualIn(juce::File::getSpecialLocation(juce::File::commonApplicationDataDirectory));
 }
 
+juce::Array<juce::File> Folders::getManualPlaces()
+{
+    juce::Array<juce::File> places;
+    if (overriddenDataFolder() == juce::File())
+        places.add(getManualPath());
+    for (const auto& folder : getDataFolders())
+        places.addIfNotAlreadyThere(manualIn(folder));
+    return places;
+}
+
 juce::File Folders::findManual()
 {
-    juce::Array<juce::File> candidates;
-    if (overriddenDataFolder() == juce::File())
-        candidates.add(getManualPath());
-    for (const auto& folder : getDataFolders())
-        candidates.add(manualIn(folder));
-
-    for (const auto& candidate : candidates)
-        if (candidate.existsAsFile())
-            return candidate;
+    for (const auto& place : getManualPlaces())
+        if (place.existsAsFile())
+            return place;
     return {};
 }
 

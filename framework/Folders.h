@@ -31,9 +31,11 @@ struct Folders final
     /** Where the user manual is first looked for: "<maker>/<product>/<product> Manual
         <version>.pdf" in the system's common application data folder (`/opt` on Linux). */
     [[nodiscard]] static juce::File getManualPath();
-    /** The installed user manual: at `getManualPath()`, else in the maker's folder below
-        the first data folder that has it (only there under the environment override).
-        An empty file when none is installed. */
+    /** Where the user manual is looked for, in order: `getManualPath()`, then in the maker's
+        folder below each data folder (only there under the environment override). */
+    [[nodiscard]] static juce::Array<juce::File> getManualPlaces();
+    /** The first of those places that holds the manual as a file; an empty file when none
+        does. */
     [[nodiscard]] static juce::File findManual();
 
     /** The preset folder below the first data folder that has one, else below the first. */

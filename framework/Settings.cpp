@@ -2,6 +2,8 @@
 
 #include "framework/SafeXml.h"
 
+#include <cstring>
+
 namespace corvane
 {
 juce::PropertiesFile::Options Settings::makeOptions()
@@ -28,13 +30,34 @@ bool Settings::isDamaged(const juce::File& file)
     if (!file.loadFileAsData(bytes))
         return false; // JUCE reads nothing either
 
-    // JUCE reads the bytes as they are, as UTF-8.
-    if (!juce::CharPointer_UTF8::isValidString(static_cast<const char*>(bytes.getData()), (int) bytes.getSize()))
-        return true;
+    const auto* data = static_cast<const char*>(bytes.getData());
+    const auto size = (int) bytes.getSize();
+    const auto utf16 = size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian(data) ||
+                                     juce::CharPointer_UTF16::isByteOrderMarkLittleEndian(data));
+    if (!utf16)
+    {
+        // JUCE reads these bytes as they are, as UTF-8, after a byte-order mark.
+        const auto start = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark(data) ? 3 : 0;
+        if (!juce::CharPointer_UTF8::isValidString(data + start, size - start))
+            return true;
+
+        // It first reads the document element's start tag from the first 8192 bytes alone:
+        // that tag must end well within them.
+        constexpr int firstRead = 8000;
+        if (size > firstRead)
+        {
+            int root = start;
+            while (root < size &&
+                   (data[root] != '<' || (root + 1 < size && (data[root + 1] == '?' || data[root + 1] == '!'))))
+                ++root;
+            const auto* end = static_cast<const char*>(std::memchr(data + root, '>', (size_t) (size - root)));
+            if (end == nullptr || end - data >= firstRead)
+                return true;
+        }
+    }
 
     juce::String error;
-    const auto xml = SafeXml::parse(
-        juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), (int) bytes.getSize()), &error);
+    const auto xml = SafeXml::parse(juce::String::createStringFromData(data, size), &error);
     return xml == nullptr || error.isNotEmpty();
 }
 
@@ -43,8 +66,8 @@ juce::File Settings::setAsideIfDamaged(const juce::File& file)
     if (!isDamaged(file))
         return {};
 
-    const auto aside = file.getSiblingFile(file.getFileName() + ".damaged");
-    aside.deleteFile();
+    // Never over an earlier copy: each damaged file is kept.
+    const auto aside = file.getParentDirectory().getNonexistentChildFile(file.getFileName() + ".damaged", "", false);
     return file.moveFileTo(aside) ? aside : juce::File();
 }
 

@@ -73,21 +73,25 @@ TEST(Folders, DataFoldersFollowTheSystemFolderThenTheXdgFolders)
     const juce::Array<juce::File> expected{juce::File(corvane::product::systemDataFolder), juce::File("/x/home"),
                                            juce::File("/x/a"), juce::File("/x/b")};
     EXPECT_EQ(corvane::Folders::getDataFolders(), expected);
+    // The manual: first in the common application data folder (/opt on Linux), then in each.
+    const auto manual = [](const juce::String& folder)
+    { return juce::File(folder).getChildFile("Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf"); };
+    EXPECT_EQ(corvane::Folders::getManualPlaces(),
+              juce::Array<juce::File>({manual("/opt"), manual(corvane::product::systemDataFolder), manual("/x/home"),
+                                       manual("/x/a"), manual("/x/b")}));
 
     // Unset, the XDG folders are their defaults; a folder comes once, where it comes first.
     environment.set("XDG_DATA_HOME", nullptr);
     environment.set("XDG_DATA_DIRS", nullptr);
-    const auto defaults = corvane::Folders::getDataFolders();
-    const juce::File system(corvane::product::systemDataFolder), usrLocalShare("/usr/local/share");
-    ASSERT_EQ(defaults.size(), system == usrLocalShare ? 3 : 4);
-    EXPECT_EQ(defaults[0], system);
-    EXPECT_EQ(defaults[1], juce::File("~/.local/share"));
-    EXPECT_TRUE(defaults.contains(usrLocalShare));
-    EXPECT_EQ(defaults.getLast(), juce::File("/usr/share"));
+    juce::Array<juce::File> expectedDefaults;
+    for (const auto* folder : {corvane::product::systemDataFolder, "~/.local/share", "/usr/local/share", "/usr/share"})
+        expectedDefaults.addIfNotAlreadyThere(juce::File(folder));
+    EXPECT_EQ(corvane::Folders::getDataFolders(), expectedDefaults);
 
     // The override stands alone, so the tests never look anywhere else.
     environment.set("SUBLANE_SYSTEM_DATA_DIR", "/x/override");
     EXPECT_EQ(corvane::Folders::getDataFolders(), juce::Array<juce::File>({juce::File("/x/override")}));
+    EXPECT_EQ(corvane::Folders::getManualPlaces(), juce::Array<juce::File>({manual("/x/override")}));
 }
 
 TEST(Folders, TheManualIsLookedForWhereTheInstallPutsIt)
@@ -290,7 +294,9 @@ TEST(SafeXml, DamagedTextEndsTheReading)
         // What the reader makes of it is the element the text opens, if anything.
         const auto xml = corvane::SafeXml::parse(juce::String::fromUTF8(text));
         if (xml != nullptr)
+        {
             EXPECT_TRUE(juce::String(text).startsWith("<" + xml->getTagName())) << text;
+        }
     }
 
     // Refused: an instruction followed by text inside an element (JUCE's reader loops for
@@ -329,6 +335,26 @@ TEST(Settings, ADamagedFileIsSetAsideAndNeverRead)
     juce::MemoryBlock kept;
     ASSERT_TRUE(aside.loadFileAsData(kept));
     EXPECT_EQ(kept, juce::MemoryBlock(damaged, sizeof(damaged) - 1));
+
+    // As JUCE reads them: a byte-order mark is fine; a start tag running past the bytes JUCE
+    // reads first is not, nor is a file in another encoding.
+    const std::string good = "<PROPERTIES><VALUE name=\"scale\" val=\"1.25\"/></PROPERTIES>";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool damaged;
+    } files[] = {
+        {"a byte-order mark", "\xef\xbb\xbf" + good, false},
+        {"a long file", good + std::string(9000, ' '), false},
+        {"a start tag past 8000 bytes", "<PROPERTIES padding=\"" + std::string(9000, 'x') + "\"/>", true},
+        {"Latin-1", "<PROPERTIES><VALUE name=\"theme\" val=\"N\xe9on\"/></PROPERTIES>", true},
+    };
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE(file.replaceWithData(f.bytes.data(), f.bytes.size()));
+        EXPECT_EQ(corvane::Settings::isDamaged(file), f.damaged) << f.what;
+    }
 
     // A good file is read; a damaged one written over it later leaves the values alone.
     ASSERT_TRUE(

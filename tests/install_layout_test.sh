@@ -23,15 +23,19 @@ manual=".local/share/Corvane/Sublane 2/Sublane 2 Manual 2.1.4.pdf"
 expect "$manual"
 [ "$(head -c 5 "$prefix/$manual")" = "%PDF-" ] || { echo "the manual is no PDF"; exit 1; }
 
-# The installed renderer, for a user whose home is the prefix, lists the installed bank.
-listed=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA_DIRS="$prefix/none" \
-    "$prefix/.local/bin/sublane2-render" --list-presets)
+# The installed renderer, for a user whose home is the prefix, lists the installed bank. The
+# data folders are the installed one alone, so no system folder is looked at; the order of
+# the search is the unit tests' part.
+run_installed() {
+    env -u XDG_DATA_HOME HOME="$prefix" SUBLANE_SYSTEM_DATA_DIR="$prefix/.local/share" \
+        "$prefix/.local/bin/sublane2-render" "$@"
+}
+listed=$(run_installed --list-presets)
 installed=$(find "$presets" -name '*.vpre' | wc -l)
 found=$(grep -c "^factory .*($presets/" <<<"$listed" || true)
 [ "$found" -eq "$installed" ] || { echo "the renderer lists $found of $installed factory presets:"; echo "$listed"; exit 1; }
 
 # The manual is found where the editor's manual button looks, by the same code.
-found=$(env -u SUBLANE_SYSTEM_DATA_DIR -u XDG_DATA_HOME HOME="$prefix" XDG_DATA_DIRS="$prefix/none" \
-    "$prefix/.local/bin/sublane2-render" --manual)
+found=$(run_installed --manual)
 [ "$found" = "$prefix/$manual" ] || { echo "the manual is looked for at \"$found\""; exit 1; }
 echo "ok: $installed factory presets, the manual, plug-ins and programs in place"

@@ -544,7 +544,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         // JUCE's strings read past the end of broken UTF-8 (a file name in another encoding).
-        if (!juce::CharPointer_UTF8::isValidString(argv[i], (int) std::strlen(argv[i])))
+        // An overlong form (an encoded zero) is accepted by the check but ends the decoded text early.
+        const auto length = std::strlen(argv[i]);
+        if (!juce::CharPointer_UTF8::isValidString(argv[i], (int) length) ||
+            juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(argv[i])) != length)
         {
             std::cerr << "sublane2-render: argument " << i << " is not UTF-8 text\n";
             return exitBadUsage;

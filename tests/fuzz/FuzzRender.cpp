@@ -18,26 +18,37 @@ int sublaneRenderMain(int argc, char** argv);
 
 namespace
 {
-juce::File runFolder()
+// A tenth of a second of stereo noise, the input of every command line; written afresh
+// before each run, so every finding replays on its own whatever earlier runs wrote.
+const juce::MemoryBlock& inputFile()
 {
-    static const juce::File folder = []
+    static const juce::MemoryBlock bytes = []
     {
-        const auto root = fuzz_support::prepareProcess();
-        const auto work = root.getChildFile("render");
-        work.createDirectory();
-
-        // A tenth of a second of stereo noise as the input of every command line.
         juce::AudioBuffer<float> noise(2, 4800);
         juce::Random random(7);
         for (int c = 0; c < 2; ++c)
             for (int n = 0; n < noise.getNumSamples(); ++n)
                 noise.setSample(c, n, random.nextFloat() - 0.5f);
-        auto stream = work.getChildFile("in.wav").createOutputStream();
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            juce::WavAudioFormat().createWriterFor(stream.release(), 48000.0, 2, 24, {}, 0));
-        writer->writeFromAudioSampleBuffer(noise, 0, noise.getNumSamples());
+        juce::MemoryBlock block;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer(juce::WavAudioFormat().createWriterFor(
+                new juce::MemoryOutputStream(block, false), 48000.0, 2, 24, {}, 0));
+            writer->writeFromAudioSampleBuffer(noise, 0, noise.getNumSamples());
+        }
+        return block;
+    }();
+    return bytes;
+}
+
+juce::File runFolder()
+{
+    static const juce::File folder = []
+    {
+        const auto work = fuzz_support::prepareProcess().getChildFile("render");
+        work.createDirectory();
         return work;
     }();
+    folder.getChildFile("in.wav").replaceWithData(inputFile().getData(), inputFile().getSize());
     return folder;
 }
 
