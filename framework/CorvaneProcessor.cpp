@@ -110,6 +110,11 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     auto tree = juce::ValueTree::fromXml(*xml);
 
+    // A state that would not read back the same once saved is refused, or the host's next
+    // save would quietly lose it.
+    if (!readsBackTheSame(tree))
+        return;
+
     if (presetUpdater != nullptr)
         presetUpdater->update(tree);
 
@@ -123,6 +128,18 @@ void CorvaneProcessor::setStateInformation(const void* data, int sizeInBytes)
     presetManager.followPresetPath(presetPath);
 
     stateLoaded(false, false);
+}
+
+bool CorvaneProcessor::readsBackTheSame(const juce::ValueTree& state)
+{
+    const auto written = state.createXml();
+    if (written == nullptr)
+        return false;
+
+    juce::MemoryBlock block;
+    StateBlock::write(*written, block);
+    const auto again = StateBlock::read(block.getData(), (int) block.getSize());
+    return again != nullptr && juce::ValueTree::fromXml(*again).isEquivalentTo(state);
 }
 
 void CorvaneProcessor::keepOnlyFiniteValues(juce::ValueTree& state) const

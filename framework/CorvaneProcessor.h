@@ -75,6 +75,9 @@ public:
     };
     [[nodiscard]] ParameterTexts getParameterTexts(const juce::String& id) const;
 
+    /** Whether a state tree written as the host's block and read again is the same tree. */
+    [[nodiscard]] static bool readsBackTheSame(const juce::ValueTree& state);
+
     /** Gives every "PARAM" child of an incoming state whose value is not a finite number
         (NaN, infinity, an empty or non-numeric text) the parameter's current value, so a
         damaged state or preset leaves that parameter as it was. [any thread] */

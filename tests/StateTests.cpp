@@ -177,6 +177,10 @@ TEST(State, ForeignBlocksChangeNothing)
         {"broken UTF-8", rawBlock("<sublane2><PARAM id=\"width\" value=\"3\"/>\xff")},
         // Also found by fuzzing: JUCE reads the first of two same-named attributes and
         // saves the last, so the project would change on its next save.
+        // And an element name in an overlong UTF-8 form, which JUCE reads but writes back
+        // otherwise: the host's next save would have lost the state.
+        {"a state that does not read back the same",
+         rawBlock("<sublane2><PARAM id=\"midmode\" value=\"1\"/><PAR\xc0\xb2 id=\"width\" value=\"3\"/></sublane2>")},
         {"an attribute named twice",
          rawBlock("<sublane2><PARAM id=\"frequency\" value=\"150\" value=\"1\"/></sublane2>")},
     };
