@@ -37,7 +37,16 @@ for target in "${targets[@]}"; do
     fi
 
     log="$build/fuzz/$target/last-run.log"
-    if "$binary" -max_total_time="$seconds" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
+    if ((seconds > 0)); then
+        limits=(-max_total_time="$seconds" -max_len=65536)
+    else
+        # The seeds alone, in a corpus of the run's own so that nothing is added to it.
+        replay="$build/fuzz/$target/replay"
+        rm -rf "$replay" && mkdir -p "$replay" && cp "$corpus"/* "$replay/"
+        corpus=$replay
+        limits=(-runs=0)
+    fi
+    if "$binary" "${limits[@]}" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
         -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "$target: ${runs:-0} executions, no failure"
