@@ -66,16 +66,11 @@ namespace
         return preset;
     }
 
-    // A preset's name is its file name without ".vpre". A name in another encoding than
-    // UTF-8 (from an older system) is shown with every byte that does not begin a UTF-8
-    // sequence read as Latin-1; the path keeps the bytes as they are, so the file loads.
-    juce::String presetName(const juce::File& file)
+    // A name as the file system holds it, as bytes. A name in another encoding than UTF-8
+    // (from an older system) is shown with every byte that does not begin a UTF-8 sequence
+    // read as Latin-1; paths keep the bytes as they are, so the files still load.
+    juce::String readableName(const char* name, int length)
     {
-        const auto path = file.getFullPathName();
-        const auto* raw = path.toRawUTF8();
-        const auto* slash = std::strrchr(raw, '/');
-        const auto* name = slash != nullptr ? slash + 1 : raw;
-        const auto length = (int) std::strlen(name) - (int) presetExtension.length();
         if (length <= 0)
             return {};
         if (juce::CharPointer_UTF8::isValidString(name, length))
@@ -99,6 +94,22 @@ namespace
             }
         }
         return readable;
+    }
+
+    juce::String readableName(const juce::String& name)
+    {
+        const auto* raw = name.toRawUTF8();
+        return readableName(raw, (int) std::strlen(raw));
+    }
+
+    // A preset's name is its file name without ".vpre".
+    juce::String presetName(const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+        const auto* raw = path.toRawUTF8();
+        const auto* slash = std::strrchr(raw, '/');
+        const auto* name = slash != nullptr ? slash + 1 : raw;
+        return readableName(name, (int) std::strlen(name) - (int) presetExtension.length());
     }
 
     // A property of the state tree the root element of a preset file converts into, read
@@ -136,12 +147,15 @@ namespace
     }
 
     // Every preset file below the folder, through sub-folders and links to folders, but never
-    // into a folder that is already being walked: a link back to a parent would repeat its
-    // presets at every level until the system refuses the path.
+    // into a folder that is already being walked or holds one: a link back to a parent would
+    // repeat its presets at every level until the system refuses the path.
     void findPresetFiles(const juce::File& folder, std::vector<juce::String>& walked, juce::Array<juce::File>& files)
     {
+        // A folder being walked, or one holding it (a link to "/", say), would lead back here.
         const auto canonical = canonicalPath(folder);
-        if (std::find(walked.begin(), walked.end(), canonical) != walked.end())
+        const auto holds = [&canonical](const juce::String& inner)
+        { return inner == canonical || canonical == "/" || inner.startsWith(canonical + "/"); };
+        if (std::any_of(walked.begin(), walked.end(), holds))
             return;
 
         walked.push_back(canonical);
@@ -273,7 +287,7 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                     child = juce::ValueTree(folderType(piece));
                     cursor.appendChild(child, nullptr);
                 }
-                child.setProperty(folderNameProperty, piece, nullptr);
+                child.setProperty(folderNameProperty, readableName(piece), nullptr);
                 cursor = child;
             }
         }

@@ -839,6 +839,31 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
              ASSERT_EQ(symlink("Self.vpre", user.getChildFile("Self.vpre").getFullPathName().toRawUTF8()), 0);
          },
          "User[Self,Top:Tester,Bass[Deep:Tester]]"},
+        {"links to the root of the file system and to a folder holding the user folder",
+         [](const juce::File& user)
+         {
+             writePresetFile(user.getChildFile("Top.vpre"));
+             ASSERT_EQ(symlink("/", user.getChildFile("Everything").getFullPathName().toRawUTF8()), 0);
+             ASSERT_EQ(symlink(user.getParentDirectory().getParentDirectory().getFullPathName().toRawUTF8(),
+                               user.getChildFile("Above").getFullPathName().toRawUTF8()),
+                       0);
+         },
+         "User[Top:Tester]"},
+        {"a folder name in another encoding",
+         [&](const juce::File& user)
+         {
+             user.createDirectory();
+             const auto folder = user.getFullPathName().toStdString() + "/Ann\xe9"
+                                                                        "e";
+             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+             const auto fd = open((folder + "/Inner.vpre").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+             ASSERT_GE(fd, 0);
+             const std::string text = "<?xml version=\"1.0\"?>\n<sublane2 author=\"Raw\"/>\n";
+             ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t) text.size());
+             close(fd);
+         },
+         juce::String(juce::CharPointer_UTF8("User[Ann\xc3\xa9"
+                                             "e[Inner:Raw]]"))},
         {"a name in another encoding",
          [&](const juce::File& user)
          {
@@ -903,12 +928,29 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
         EXPECT_TRUE(toasts.toasts.isEmpty());
     }
 
-    // The file with the foreign name is listed and loads.
+    // Files with foreign names, and in a folder with one, are listed and load; a host's
+    // state saved while one is current restores it.
     PresetFolders folders;
     writePresetFile(folders.factory().getChildFile("Warm.vpre"));
     rawFile(folders.user(), "Caf\xe9 \xff.vpre");
+    rawFile(juce::File(folders.user().getFullPathName() + "/Ann\xe9"
+                                                          "e"),
+            "Inner.vpre");
     Sublane2AudioProcessor processor;
-    ASSERT_EQ(processor.presetManager.getNumPresets(), 3);
-    processor.presetManager.loadPreset(2);
-    EXPECT_FLOAT_EQ(value(processor, "width"), 7.0f);
+    ASSERT_EQ(processor.presetManager.getNumPresets(), 4);
+    for (const int index : {2, 3})
+    {
+        SCOPED_TRACE(index);
+        set(processor, "width", 50.0f);
+        processor.presetManager.loadPreset(index);
+        EXPECT_FLOAT_EQ(value(processor, "width"), 7.0f);
+        EXPECT_EQ(processor.presetManager.getCurrentPreset().presetIndex, index);
+
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        Sublane2AudioProcessor restored;
+        restored.setStateInformation(state.getData(), (int) state.getSize());
+        EXPECT_FLOAT_EQ(value(restored, "width"), 7.0f);
+        EXPECT_EQ(restored.presetManager.getCurrentPreset().path, processor.presetManager.getCurrentPreset().path);
+    }
 }
