@@ -224,6 +224,15 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         ASSERT_TRUE(good.loadFileAsData(bytes));
         ASSERT_TRUE(truncated.replaceWithData(bytes.getData(), bytes.getSize() / 2));
     }
+    // The same in FLAC, whose size gives no bound: a 535-byte file announcing four hours
+    // became a 2.7 GB output. Its frames are counted.
+    const auto truncatedFlac = folder.getChildFile("truncated.flac");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(write("whole.flac", noise(2, 30000), 48000.0, 24).loadFileAsData(bytes));
+        ASSERT_TRUE(truncatedFlac.replaceWithData(bytes.getData(), bytes.getSize() / 2));
+        folder.getChildFile("whole.flac").deleteFile();
+    }
 
     struct Case
     {
@@ -237,6 +246,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"-o", out, text.getFullPathName()}, 1, "not a WAV, AIFF or FLAC file"},
         {{"-o", out, threeChannels.getFullPathName()}, 1, "3 channels (mono or stereo only)"},
         {{"-o", out, truncated.getFullPathName()}, 1, "header promises more audio than the file holds"},
+        {{"-o", out, truncatedFlac.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"--preset", "No Such Preset", "-o", out, good.getFullPathName()}, 2, "no preset \"No Such Preset\""},
         {{"--set", "loudness=3", "-o", out, good.getFullPathName()}, 2, "unknown parameter \"loudness\""},
         {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
@@ -263,7 +273,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
 
     EXPECT_EQ(existing.loadFileAsString(), "keep me");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 5); // the inputs: no temporary files either
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 6); // the inputs: no temporary files either
 
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);

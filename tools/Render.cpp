@@ -11,6 +11,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <FLAC/stream_decoder.h>
 #include <cstring>
 #include <iostream>
 #include <thread>
@@ -204,11 +205,54 @@ juce::String describeUnreadable(const juce::File& file)
     return "not a WAV, AIFF or FLAC file";
 }
 
-// WAV and AIFF hold their samples uncompressed, so the file must be as large as the
-// samples its header announces; JUCE's readers fill a shortfall with silence, and a damaged
-// header would be rendered into hours of it.
+// The samples a FLAC file's frames hold, counted from their headers without decoding (the
+// library JUCE reads FLAC with); -1 when the file cannot be opened.
+juce::int64 countFlacSamples(const juce::File& input)
+{
+    struct Decoder
+    {
+        FLAC__StreamDecoder* d = FLAC__stream_decoder_new();
+        ~Decoder()
+        {
+            if (d != nullptr)
+                FLAC__stream_decoder_delete(d);
+        }
+    } decoder;
+    if (decoder.d == nullptr)
+        return -1;
+
+    const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*)
+    { return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE; };
+    const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+    if (FLAC__stream_decoder_init_file(decoder.d, input.getFullPathName().toRawUTF8(), write, nullptr, error,
+                                       nullptr) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+        return -1;
+
+    juce::int64 samples = 0;
+    if (FLAC__stream_decoder_process_until_end_of_metadata(decoder.d))
+    {
+        for (;;)
+        {
+            if (!FLAC__stream_decoder_skip_single_frame(decoder.d))
+                break;
+            const auto state = FLAC__stream_decoder_get_state(decoder.d);
+            if (state == FLAC__STREAM_DECODER_END_OF_STREAM || state >= FLAC__STREAM_DECODER_OGG_ERROR)
+                break;
+            samples += (juce::int64) FLAC__stream_decoder_get_blocksize(decoder.d);
+        }
+    }
+    FLAC__stream_decoder_finish(decoder.d);
+    return samples;
+}
+
+// JUCE's readers fill a shortfall of samples with silence, and a damaged header would be
+// rendered into hours of it. WAV and AIFF hold their samples uncompressed, so the file must
+// be as large as the samples its header announces; a FLAC file's frames must hold them.
 bool claimsMoreThanItHolds(const juce::AudioFormatReader& reader, const juce::File& input)
 {
+    if (reader.getFormatName() == "FLAC file")
+        return reader.lengthInSamples > countFlacSamples(input);
+
     if (reader.usesFloatingPointData ? reader.bitsPerSample != 32 && reader.bitsPerSample != 64
                                      : reader.bitsPerSample < 8 || reader.bitsPerSample > 32)
         return false;
