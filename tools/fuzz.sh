@@ -4,7 +4,9 @@
 # seeded from the repository: the factory presets, settings files, command lines, and the
 # state blocks and audio files the targets write themselves. Prints each target's
 # executions; exits non-zero when a target finds a failure (its input is kept beside the
-# corpus).
+# corpus). Further libFuzzer options can be given in SUBLANE_FUZZ_FLAGS, for instance
+# "-detect_leaks=0" for long runs: the leak check after every input that allocates more than
+# it frees costs about a quarter of the rate; LeakSanitizer still checks at the end.
 # usage: tools/fuzz.sh BUILD-DIR SECONDS [TARGET...]
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,7 +48,8 @@ for target in "${targets[@]}"; do
         corpus=$replay
         limits=(-runs=0)
     fi
-    if "$binary" "${limits[@]}" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
+    # shellcheck disable=SC2086 # the options are words
+    if "$binary" "${limits[@]}" ${SUBLANE_FUZZ_FLAGS:-} -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
         -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "$target: ${runs:-0} executions, no failure"
