@@ -50,30 +50,13 @@ struct Fixture
 /** A home and a system data folder of the test's own, the factory folder holding one
     preset so that a new processor raises no toast and logs nothing; the previous folders
     come back afterwards. */
-struct TestHome
+struct TestHome : testing_support::TemporaryHome
 {
-    TestHome()
+    TestHome() : TemporaryHome("sublane-editor")
     {
-        root.createDirectory();
-        remember("HOME", root.getChildFile("home"));
-        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
         const auto preset = root.getChildFile("system/Audio/Presets/Corvane/Sublane 2/Warm.vpre");
         preset.getParentDirectory().createDirectory();
         EXPECT_TRUE(preset.replaceWithText("<?xml version=\"1.0\"?>\n<sublane2 author=\"Tester\"/>\n"));
-    }
-
-    ~TestHome()
-    {
-        for (const auto& [name, value] : saved)
-            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
-
-    void remember(const char* name, const juce::File& value)
-    {
-        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
-        value.createDirectory();
-        setenv(name, value.getFullPathName().toRawUTF8(), 1);
     }
 
     /** The lines of the log file, none when it does not exist. */
@@ -84,10 +67,6 @@ struct TestHome
         lines.removeEmptyStrings();
         return lines;
     }
-
-    juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-editor", "", false);
-    std::vector<std::pair<juce::String, juce::String>> saved;
 };
 
 /** An editor on the desktop inside a window of the host's, which is the editor's bounds

@@ -18,14 +18,10 @@ namespace
     the factory folder holds "Initial Patch" (built in), Warm and, with sub-folders, Bass/Deep
     and Bass/Sub/Deeper; the user folder holds Mine and, with sub-folders, Keys/Ep,
     Pads/Soft and Pads/Airy/Air. */
-struct PresetFolders
+struct PresetFolders : testing_support::TemporaryHome
 {
-    explicit PresetFolders(bool subFolders)
+    explicit PresetFolders(bool subFolders) : TemporaryHome("sublane-dialogs")
     {
-        root.createDirectory();
-        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
-        remember("HOME", root.getChildFile("home"));
-
         write(factory().getChildFile("Warm.vpre"), 150.0f);
         write(user().getChildFile("Mine.vpre"), 300.0f);
         if (subFolders)
@@ -36,19 +32,6 @@ struct PresetFolders
             write(user().getChildFile("Pads/Soft.vpre"), 500.0f);
             write(user().getChildFile("Pads/Airy/Air.vpre"), 600.0f);
         }
-    }
-
-    ~PresetFolders()
-    {
-        for (const auto& [name, value] : saved)
-            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
-
-    void remember(const char* name, const juce::File& value)
-    {
-        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
-        setenv(name, value.getFullPathName().toRawUTF8(), 1);
     }
 
     static void write(const juce::File& file, float crossover, const juce::String& categories = "",
@@ -64,13 +47,6 @@ struct PresetFolders
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE(file.replaceWithText(xml.toString()));
     }
-
-    juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
-    juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
-
-    juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-dialogs", "", false);
-    std::vector<std::pair<juce::String, juce::String>> saved;
 };
 
 /** The plug-in's editor as the processor creates it, in a window on the desktop. */

@@ -20,34 +20,9 @@ using testing_support::runAsNobody;
 namespace
 {
 // Factory and user preset folders in a temporary folder, where a new processor finds them.
-struct PresetFolders
+struct PresetFolders : testing_support::TemporaryHome
 {
-    PresetFolders()
-    {
-        root.createDirectory();
-        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
-        remember("HOME", root.getChildFile("home"));
-    }
-
-    ~PresetFolders()
-    {
-        for (const auto& [name, value] : saved)
-            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
-
-    void remember(const char* name, const juce::File& value)
-    {
-        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
-        setenv(name, value.getFullPathName().toRawUTF8(), 1);
-    }
-
-    juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
-    juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
-
-    juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-presets", "", false);
-    std::vector<std::pair<juce::String, juce::String>> saved;
+    PresetFolders() : TemporaryHome("sublane-presets") {}
 };
 
 // A preset file with a few parameter values, as the plug-in writes them.

@@ -2,10 +2,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <functional>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace juce
 {
@@ -36,6 +39,44 @@ struct CapturingLogger final : juce::Logger
 
     juce::CriticalSection lock;
     juce::StringArray lines;
+};
+
+/** A home and a system data folder of the test's own, in a new temporary folder, where the
+    processors made while it lives find their presets, settings and log; the previous
+    environment comes back and the folder goes afterwards. */
+struct TemporaryHome
+{
+    explicit TemporaryHome(const char* name = "sublane-test")
+        : root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile(name, "", false))
+    {
+        root.createDirectory();
+        remember("HOME", root.getChildFile("home"));
+        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
+    }
+
+    ~TemporaryHome()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            setenv(it->first.toRawUTF8(), it->second.toRawUTF8(), 1);
+        root.deleteRecursively();
+    }
+
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+
+    /** Points the environment variable at `value`, made when missing, until the end. */
+    void remember(const char* name, const juce::File& value)
+    {
+        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
+        value.createDirectory();
+        setenv(name, value.getFullPathName().toRawUTF8(), 1);
+    }
+
+    juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
+    juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
+
+    const juce::File root;
+    std::vector<std::pair<juce::String, juce::String>> saved;
 };
 
 /** Runs `body` in a child process that has dropped to the unprivileged user "nobody",

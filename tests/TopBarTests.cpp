@@ -17,34 +17,10 @@ using testing_support::runMessageLoopUntil;
 
 namespace
 {
-/** A home and a system data folder of the test's own, where a new processor finds its
-    presets and settings; the previous ones come back afterwards. */
-struct TestFolders
+/** A home and a system data folder of the test's own, the factory folder made. */
+struct TestFolders : testing_support::TemporaryHome
 {
-    TestFolders()
-    {
-        root.createDirectory();
-        remember("HOME", root.getChildFile("home"));
-        remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
-        factory().createDirectory();
-    }
-
-    ~TestFolders()
-    {
-        for (const auto& [name, value] : saved)
-            setenv(name.toRawUTF8(), value.toRawUTF8(), 1);
-        root.deleteRecursively();
-    }
-
-    void remember(const char* name, const juce::File& value)
-    {
-        saved.emplace_back(name, juce::SystemStats::getEnvironmentVariable(name, {}));
-        value.createDirectory();
-        setenv(name, value.getFullPathName().toRawUTF8(), 1);
-    }
-
-    juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
-    juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
+    TestFolders() : TemporaryHome("sublane-topbar") { factory().createDirectory(); }
 
     /** A preset file as the plug-in writes them, setting the width. */
     static void writePreset(const juce::File& file, float width)
@@ -60,10 +36,6 @@ struct TestFolders
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE(file.replaceWithText(xml.toString()));
     }
-
-    juce::File root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-topbar", "", false);
-    std::vector<std::pair<juce::String, juce::String>> saved;
 };
 
 /** The plug-in's processor without the toasts its construction may raise. */
