@@ -6,6 +6,7 @@
 #include "framework/CorvaneLookAndFeel.h"
 #include "plugin/FilterGraph.h"
 #include "plugin/Sublane2AudioProcessor.h"
+#include "tools/ScratchHome.h"
 #include "uilib/CorrelationMeter.h"
 #include "uilib/GonioMeter.h"
 
@@ -115,22 +116,11 @@ void paintFrames(benchmark::State& state)
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
-/** The processor writes no file of the user's: it gets a home of its own. */
-juce::File makeTemporaryHome()
-{
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sublane-display-bench", "", false);
-    root.getChildFile("home").createDirectory();
-    root.getChildFile("system").createDirectory();
-    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
-    return root;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const auto home = makeScratchHome("sublane-display-bench");
     {
         juce::ScopedJuceInitialiser_GUI juce;
 

@@ -3,6 +3,7 @@
 // work and a paint of the whole editor, an upper bound for the regions a host repaints), at
 // scale 1 and 2. A frame's cost times 30 is the share of one core the editor takes.
 #include "plugin/Sublane2AudioProcessorEditor.h"
+#include "tools/ScratchHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,22 +71,11 @@ void frameWithAudio(benchmark::State& state)
     }
 }
 
-/** The processor writes no file of the user's: it gets a home of its own. */
-juce::File makeTemporaryHome()
-{
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sublane-editor-bench", "", false);
-    root.getChildFile("home").createDirectory();
-    root.getChildFile("system").createDirectory();
-    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
-    return root;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const auto home = makeScratchHome("sublane-editor-bench");
     {
         juce::ScopedJuceInitialiser_GUI juce;
         for (const auto scale : {1, 2})

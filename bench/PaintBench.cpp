@@ -4,6 +4,7 @@
 #include "framework/CorvaneLookAndFeel.h"
 #include "framework/ParameterLabelSlider.h"
 #include "plugin/Sublane2AudioProcessor.h"
+#include "tools/ScratchHome.h"
 #include "uilib/Panel.h"
 #include "uilib/ParameterChoiceButtons.h"
 
@@ -110,22 +111,11 @@ void paint(benchmark::State& state)
     parent.removeChildComponent(component.get());
 }
 
-/** The processor the widgets bind to writes no file of the user's: it gets a home of its own. */
-juce::File makeTemporaryHome()
-{
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sublane-paint-bench", "", false);
-    root.getChildFile("home").createDirectory();
-    root.getChildFile("system").createDirectory();
-    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
-    return root;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto home = makeTemporaryHome();
+    const auto home = makeScratchHome("sublane-paint-bench");
     {
         juce::ScopedJuceInitialiser_GUI juce;
 

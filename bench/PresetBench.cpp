@@ -4,6 +4,7 @@
 #include "framework/PresetBrowser.h"
 #include "framework/TopBar.h"
 #include "plugin/Sublane2AudioProcessor.h"
+#include "tools/ScratchHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,10 +58,7 @@ void browserFill(benchmark::State& state)
     plug-in writes them. */
 juce::File makePresetFolders()
 {
-    const auto root = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                          .getNonexistentChildFile("sublane-preset-bench", "", false);
-    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
+    const auto root = makeScratchHome("sublane-preset-bench");
 
     juce::XmlElement xml("sublane2");
     xml.setAttribute("version", "2.1.4");

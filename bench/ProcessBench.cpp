@@ -7,6 +7,7 @@
 // is reported and left out.
 #include "plugin/StereoChain.h"
 #include "plugin/Sublane2AudioProcessor.h"
+#include "tools/ScratchHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,9 +97,8 @@ void processBlocks(benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     StereoChain::setKernel(StereoChain::getBestKernel());
 }
-} // namespace
 
-int main(int argc, char** argv)
+int runBenchmarks(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
@@ -153,4 +153,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The processors read no preset or setting of the user's.
+    const auto home = makeScratchHome("sublane-process-bench");
+    const auto status = runBenchmarks(argc, argv);
+    home.deleteRecursively();
+    return status;
 }

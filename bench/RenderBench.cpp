@@ -1,5 +1,7 @@
 // Throughput of sublane2-render as a multiple of real time: 60-second stereo 48 kHz
 // files, one alone and eight at once, everything on (48 dB cut, width, mode).
+#include "tools/ScratchHome.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -71,6 +73,8 @@ void renderFiles(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
+    // The renderer reads no preset or setting of the user's and writes no log there.
+    const auto home = makeScratchHome("sublane-render-bench-home");
     juce::ScopedJuceInitialiser_GUI juce;
     folder();
 
@@ -85,5 +89,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     folder().deleteRecursively();
+    home.deleteRecursively();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "plugin/Sublane2AudioProcessor.h"
 #include "plugin/Sublane2AudioProcessorEditor.h"
 #include "tools/DesktopSupport.h"
+#include "tools/ScratchHome.h"
 #include "uilib/BetterTextButton.h"
 #include "uilib/ColourIds.h"
 #include "uilib/CorrelationMeter.h"
@@ -843,25 +844,6 @@ private:
     int written = 0;
 };
 
-/** The gallery never touches the user's presets, settings or log: the processor it makes
-    for its parameters gets a home of its own. */
-juce::File makeTemporaryHome()
-{
-    const auto root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-gallery", "", false);
-    root.getChildFile("home").createDirectory();
-    root.getChildFile("system").createDirectory();
-    setenv("HOME", root.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_CONFIG_HOME", root.getChildFile("home/.config").getFullPathName().toRawUTF8(), 1);
-    setenv("XDG_DATA_HOME", root.getChildFile("home/.local/share").getFullPathName().toRawUTF8(), 1);
-    setenv("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system").getFullPathName().toRawUTF8(), 1);
-
-    // The factory presets where an installation puts them, so the plug-in finds its bank.
-    const auto factory = root.getChildFile("system/Audio/Presets/Corvane/Sublane 2");
-    factory.createDirectory();
-    juce::File(SUBLANE_SOURCE_DIR).getChildFile("presets/factory").copyDirectoryTo(factory);
-    return root;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -880,7 +862,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const auto home = makeTemporaryHome();
+    // The gallery never touches the user's presets, settings or log.
+    const auto home =
+        makeScratchHome("sublane-gallery", juce::File(SUBLANE_SOURCE_DIR).getChildFile("presets/factory"));
     {
         juce::ScopedJuceInitialiser_GUI juce;
         const auto display = std::getenv("DISPLAY") != nullptr &&

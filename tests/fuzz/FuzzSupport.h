@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ScratchHome.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -28,21 +30,9 @@ inline juce::File prepareProcess(bool withFactoryPresets = true)
 {
     static const juce::File root = [withFactoryPresets]
     {
-        const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                .getNonexistentChildFile("sublane-fuzz", "", false);
-        folder.getChildFile("home").createDirectory();
-        folder.getChildFile("system").createDirectory();
-        setenv("HOME", folder.getChildFile("home").getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_CONFIG_HOME", folder.getChildFile("home/.config").getFullPathName().toRawUTF8(), 1);
-        setenv("XDG_DATA_HOME", folder.getChildFile("home/.local/share").getFullPathName().toRawUTF8(), 1);
-        setenv("SUBLANE_SYSTEM_DATA_DIR", folder.getChildFile("system").getFullPathName().toRawUTF8(), 1);
-
-        // The factory bank, as an installation puts it.
-        const auto factory = folder.getChildFile("system/Audio/Presets/Corvane/Sublane 2");
-        factory.createDirectory();
-        if (withFactoryPresets)
-            juce::File(SUBLANE_SOURCE_DIR).getChildFile("presets/factory").copyDirectoryTo(factory);
-
+        const auto folder = makeScratchHome(
+            "sublane-fuzz",
+            withFactoryPresets ? juce::File(SUBLANE_SOURCE_DIR).getChildFile("presets/factory") : juce::File());
         // Never shut down: at exit JUCE's own statics go before a static of ours would.
         static auto* const juce = new juce::ScopedJuceInitialiser_GUI();
         juce::ignoreUnused(juce);
