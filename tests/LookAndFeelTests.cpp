@@ -422,6 +422,38 @@ TEST(LookAndFeelComboBox, MenuOpensInTheNearestEditorElseInTheTopLevelComponent)
     EXPECT_EQ(options().getParentComponent(), &group);
 }
 
+TEST(LookAndFeelComboBox, TextTooLongForTheBoxEndsInAnEllipsisBeforeTheArrow)
+{
+    Themed themed;
+    juce::ComboBox box;
+    box.setLookAndFeel(&themed.lookAndFeel);
+    box.setBounds(0, 0, 140, 24);
+    const auto snapshot = [&](const juce::String& text)
+    {
+        box.setText(text, juce::dontSendNotification);
+        return render(140, 24, [&](juce::Graphics& g) { box.paintEntireComponent(g, false); });
+    };
+
+    const auto empty = snapshot({});
+    const auto full = snapshot("A preset name far too long for the preset selector");
+    box.setLookAndFeel(nullptr);
+
+    // The arrow spans x = 125 to 131; two pixels before it and everything after it stay
+    // as without text, while the text fills the rest.
+    int textPixels = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 140; ++x)
+        {
+            const auto same = full.getPixelAt(x, y) == empty.getPixelAt(x, y);
+            if (x >= 123)
+            {
+                ASSERT_TRUE(same) << "text at " << x << ", " << y;
+            }
+            textPixels += same ? 0 : 1;
+        }
+    EXPECT_GT(textPixels, 100);
+}
+
 TEST(LookAndFeelKnob, DrawsRingFaceDotAndArcsAtItsFixedPlaces)
 {
     enum Expect

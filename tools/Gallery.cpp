@@ -342,6 +342,8 @@ private:
             box.setSelectedId(1, juce::dontSendNotification);
             box.setSize(150, 24);
             writeEnabledStates(box, "combo-box", "closed");
+            box.setText("A preset name far too long for the box", juce::dontSendNotification);
+            write(box, "combo-box", "long-text");
 
             MenuPicture menu;
             write(menu, "popup-menu", "items");

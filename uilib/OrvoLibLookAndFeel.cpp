@@ -12,6 +12,9 @@ namespace
     // The window parts keep fixed greys of their own, whatever the theme.
     const juce::Colour resizerActiveColour(0xffffffff), resizerIdleColour(0xff888888);
 
+    // A combo box's arrow starts this far left of the box's right edge.
+    constexpr int comboBoxArrowLeft = 15;
+
     // Parsed once per process and shared by every look-and-feel and every font made from
     // it, so a look-and-feel made after another one was destroyed draws with the same face.
     const juce::Typeface::Ptr& getNunitoSemiBold()
@@ -233,7 +236,7 @@ void OrvoLibLookAndFeel::drawComboBox(juce::Graphics& g, int, int, bool, int, in
 
     const auto w = (float) box.getWidth(), half = (float) (box.getHeight() / 2);
     juce::Path arrow;
-    arrow.addTriangle(w - 15.0f, half - 2.0f, w - 9.0f, half - 2.0f, w - 12.0f, half + 2.0f);
+    arrow.addTriangle(w - (float) comboBoxArrowLeft, half - 2.0f, w - 9.0f, half - 2.0f, w - 12.0f, half + 2.0f);
     g.setColour(findColour(enabled ? textColourId : disabledTextColourId));
     g.fillPath(arrow);
 }
@@ -259,10 +262,15 @@ void OrvoLibLookAndFeel::drawLabel(juce::Graphics& g, juce::Label& label)
     if (label.isBeingEdited())
         return;
 
+    auto area = getLabelBorderSize(label).subtractedFrom(label.getLocalBounds());
+
+    // A combo box's text ends two pixels before its arrow, where a long text's ellipsis goes.
+    if (auto* box = dynamic_cast<juce::ComboBox*>(label.getParentComponent()))
+        area.setRight(juce::jmin(area.getRight(), box->getWidth() - comboBoxArrowLeft - 2 - label.getX()));
+
     g.setFont(getLabelFont(label));
     g.setColour(label.findColour(label.isEnabled() ? (int) juce::Label::textColourId : (int) disabledTextColourId));
-    g.drawText(label.getText(), getLabelBorderSize(label).subtractedFrom(label.getLocalBounds()),
-               label.getJustificationType(), true);
+    g.drawText(label.getText(), area, label.getJustificationType(), true);
 }
 
 juce::Font OrvoLibLookAndFeel::getLabelFont(juce::Label& label)
