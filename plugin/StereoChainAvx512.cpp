@@ -5,5 +5,4 @@
 #define STEREO_KERNEL Avx512
 #define STEREO_KERNEL_WIDTH 4
 #define STEREO_KERNEL_SKEWED 1
-#define STEREO_KERNEL_FUSED 0
 #include "plugin/StereoKernel.inl"

@@ -1,8 +1,8 @@
 // The stereo chain's kernel, working on the packed lanes of StereoChain.h. Included once
 // per instruction set, with STEREO_KERNEL naming the namespace of that build,
 // STEREO_KERNEL_WIDTH the number of doubles in one of its vector registers,
-// STEREO_KERNEL_SKEWED whether the sections of a cascade work on different samples at once
-// and STEREO_KERNEL_FUSED whether the low cut and the crossover share one loop. Everything
+// and STEREO_KERNEL_SKEWED whether the sections of a cascade work on different samples at
+// once. Everything
 // here has internal linkage or lives in that namespace, so the builds never stand in for
 // each other at link time; and nothing here calls code from other headers, which the
 // linker could take from the wrong build.
@@ -100,6 +100,89 @@ namespace
     };
 
 #if STEREO_KERNEL_SKEWED
+    using Quad = double __attribute__((vector_size(32)));
+    using Octo = double __attribute__((vector_size(64)));
+    using Floats4 = float __attribute__((vector_size(16)));
+    using Floats8 = float __attribute__((vector_size(32)));
+
+    /** Polarity, mode, width and audition for four samples at once, with the arithmetic of
+        `Finish` lane by lane; `bands` holds each sample's low and high bands as left low,
+        right low, left high, right high. */
+    template <Split split, int mode>
+    STEREO_KERNEL_STEP void finishFour(const Block& b, const Settings& s, const Quad* bands, int n) noexcept
+    {
+        const Octo first = __builtin_shufflevector(bands[n], bands[n + 1], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Octo second = __builtin_shufflevector(bands[n + 2], bands[n + 3], 0, 1, 2, 3, 4, 5, 6, 7);
+        const Octo low = __builtin_shufflevector(first, second, 0, 1, 4, 5, 8, 9, 12, 13);
+
+        const auto store = [n](Floats8 v, float* left, float* right)
+        {
+            const Floats4 l = __builtin_shufflevector(v, v, 0, 2, 4, 6);
+            const Floats4 r = __builtin_shufflevector(v, v, 1, 3, 5, 7);
+            __builtin_memcpy(left + n, &l, sizeof(l));
+            __builtin_memcpy(right + n, &r, sizeof(r));
+        };
+
+        if constexpr (split == Split::meterOnly)
+        {
+            if (s.storeLowBand)
+                store(__builtin_convertvector(low, Floats8), b.lowLeft, b.lowRight);
+        }
+        else
+        {
+            const double pl = s.invertLeft ? -1.0 : 1.0, pr = s.invertRight ? -1.0 : 1.0;
+            const Octo polarity{pl, pr, pl, pr, pl, pr, pl, pr};
+            const auto lows = __builtin_convertvector(low * polarity, Floats8);
+            const auto swapped = __builtin_shufflevector(lows, lows, 1, 0, 3, 2, 5, 4, 7, 6);
+            Floats8 out;
+            if constexpr (mode == 0)
+                out = (lows + swapped) * s.midGain - (swapped - lows) * s.sideGain;
+            else if constexpr (mode == 1)
+                out = (lows + swapped) * 0.5f;
+            else if constexpr (mode == 2)
+                out = __builtin_shufflevector(lows, lows, 0, 0, 2, 2, 4, 4, 6, 6);
+            else
+                out = __builtin_shufflevector(lows, lows, 1, 1, 3, 3, 5, 5, 7, 7);
+
+            const Octo high = __builtin_shufflevector(first, second, 2, 3, 6, 7, 10, 11, 14, 15);
+            store(__builtin_convertvector((s.audition ? Octo{} : high) + __builtin_convertvector(out, Octo), Floats8),
+                  b.left, b.right);
+            if (s.storeLowBand)
+                store(out, b.lowLeft, b.lowRight);
+        }
+    }
+
+    template <Split split, int mode> void finishBands(const Block& b, const Quad* bands, int length) noexcept
+    {
+        const auto s = b.settings;
+        int n = 0;
+        for (; n + 4 <= length; n += 4)
+            finishFour<split, mode>(b, s, bands, n);
+
+        const Finish<split> finish(b);
+        for (; n < length; ++n)
+            finish(n, __builtin_shufflevector(bands[n], bands[n], 0, 1),
+                   __builtin_shufflevector(bands[n], bands[n], 2, 3));
+    }
+
+    /** Takes a block's kept bands through `Finish`'s steps. */
+    template <Split split> void finishBands(const Block& b, const Quad* bands, int length) noexcept
+    {
+        if constexpr (split == Split::meterOnly)
+            return finishBands<split, 0>(b, bands, length);
+        switch (b.settings.mode)
+        {
+            case 0:
+                return finishBands<split, 0>(b, bands, length);
+            case 1:
+                return finishBands<split, 1>(b, bands, length);
+            case 2:
+                return finishBands<split, 2>(b, bands, length);
+            default:
+                return finishBands<split, 3>(b, bands, length);
+        }
+    }
+
     /** `numLanes` doubles, in as many registers as they take. */
     template <int numLanes> struct Lanes
     {
@@ -403,39 +486,35 @@ namespace
 
     /** The crossover's two stages, the second two samples behind the first, with the
         lanes left low, right low, left high, right high in each; step j takes sample j and
-        finishes sample j − 2 with polarity, mode, width and audition. */
+        keeps the bands of sample j − 2, which `finishAll` then takes through polarity,
+        mode, width and audition several samples at a time, away from the recursion. */
     template <Split split> struct CrossoverStage
     {
+        static_assert(width == 4, "the last section's bands fill one register");
         using Cascade = SkewedCascade<2, 4>;
         static constexpr int delay = Cascade::delay;
         Cascade bands;
         const Block& b;
-        Finish<split> finish;
+        Vec* out; // the last section's lanes, sample by sample
 
-        explicit CrossoverStage(const Block& block) noexcept : b(block), finish(block)
+        CrossoverStage(const Block& block, Vec* bandsOut) noexcept : b(block), out(bandsOut)
         {
             bands.load(*b.crossover, b.length);
         }
         void store() const noexcept { bands.store(*b.crossover); }
 
-        template <int w = width> STEREO_KERNEL_STEP void head(int j, Vec* h) const noexcept
+        STEREO_KERNEL_STEP void head(int j, Vec* h) const noexcept
         {
             const auto l = j < b.length ? (double) b.left[j] : 0.0;
             const auto r = j < b.length ? (double) b.right[j] : 0.0;
-            if constexpr (w == 2)
-                h[0] = h[1] = VecOf<w>{l, r};
-            else if constexpr (w == 4)
-                h[0] = VecOf<w>{l, r, l, r};
-            else
-                h[0] = VecOf<w>{0.0, 0.0, 0.0, 0.0, l, r, l, r};
+            h[0] = Vec{l, r, l, r};
         }
 
         STEREO_KERNEL_STEP void fullStep(int j) noexcept
         {
             Vec h[Cascade::headRegisters];
             head(j, h);
-            const auto y = bands.step(h);
-            finish(j - delay, Cascade::template lastSection<0>(y), Cascade::template lastSection<1>(y));
+            out[j - delay] = bands.step(h).r[1];
         }
 
         STEREO_KERNEL_STEP void stepAt(int j) noexcept
@@ -444,8 +523,10 @@ namespace
             head(j, h);
             const auto y = bands.stepAt(h, j, b.length);
             if (j >= delay)
-                finish(j - delay, Cascade::template lastSection<0>(y), Cascade::template lastSection<1>(y));
+                out[j - delay] = y.r[1];
         }
+
+        void finishAll() const noexcept { finishBands<split>(b, out, b.length); }
     };
 
     /** One stage over the block: the fill, the steps in which every section has a sample,
@@ -462,70 +543,42 @@ namespace
             stage.stepAt(j);
     }
 
-    /** Both stages in one loop, the crossover reading the low cut's output a few steps
-        after it was written, so that the two recursions run side by side. */
-    template <typename Cut, typename Cross>
-    STEREO_KERNEL_STEP void runFused(Cut& cut, Cross& crossover, int length) noexcept
-    {
-        constexpr int lag = Cut::delay + 1; // crossover step = cut step − lag
-        const auto cutEnd = length + Cut::delay;
-        const auto end = length + Cross::delay + lag;
-
-        // Both stages take full steps from here to `middleEnd`.
-        const auto middleStart = lag + Cross::delay;
-        const auto middleEnd = length;
-
-        int i = 0;
-        for (; i < middleStart && i < end; ++i)
-        {
-            if (i < cutEnd)
-                cut.stepAt(i);
-            if (i >= lag)
-                crossover.stepAt(i - lag);
-        }
-        for (; i < middleEnd; ++i)
-        {
-            cut.fullStep(i);
-            crossover.fullStep(i - lag);
-        }
-        for (; i < end; ++i)
-        {
-            if (i < cutEnd)
-                cut.stepAt(i);
-            crossover.stepAt(i - lag);
-        }
-    }
-
-    template <int numCutSections, Split split> void run(const Block& b) noexcept
+    template <int numCutSections, Split split> void runPart(const Block& b, Vec* bands) noexcept
     {
         const auto length = b.length;
         if (length <= 0)
             return;
 
-        if constexpr (numCutSections > 0 && split != Split::none)
-        {
-            LowCutStage<numCutSections> cut(b);
-            CrossoverStage<split> crossover(b);
-#if STEREO_KERNEL_FUSED
-            runFused(cut, crossover, length);
-#else
-            runStage(cut, length);
-            runStage(crossover, length);
-#endif
-            cut.store();
-            crossover.store();
-        }
-        else if constexpr (numCutSections > 0)
+        if constexpr (numCutSections > 0)
         {
             LowCutStage<numCutSections> cut(b);
             runStage(cut, length);
             cut.store();
         }
-        else if constexpr (split != Split::none)
+        if constexpr (split != Split::none)
         {
-            CrossoverStage<split> crossover(b);
+            CrossoverStage<split> crossover(b, bands);
             runStage(crossover, length);
             crossover.store();
+            crossover.finishAll();
+        }
+    }
+
+    /** The block in parts of at most `partLength` samples, whose bands fit on the stack. */
+    template <int numCutSections, Split split> void run(const Block& b) noexcept
+    {
+        constexpr int partLength = 256;
+        Vec bands[split != Split::none ? partLength : 1];
+
+        for (int start = 0; start < b.length; start += partLength)
+        {
+            auto part = b;
+            part.left += start;
+            part.right += start;
+            part.lowLeft += start;
+            part.lowRight += start;
+            part.length = b.length - start < partLength ? b.length - start : partLength;
+            runPart<numCutSections, split>(part, bands);
         }
     }
 #else
