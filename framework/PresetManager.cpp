@@ -9,6 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
 #include <vector>
 
 namespace corvane
@@ -146,27 +149,63 @@ namespace
         return folder.getFullPathName();
     }
 
-    // Every preset file below the folder, through sub-folders and links to folders, but never
-    // into a folder that is already being walked or holds one: a link back to a parent would
-    // repeat its presets at every level until the system refuses the path.
-    void findPresetFiles(const juce::File& folder, std::vector<juce::String>& walked, juce::Array<juce::File>& files)
+    struct FolderEntry
     {
-        // A folder being walked, or one holding it (a link to "/", say), would lead back here.
+        juce::File file;
+        bool isFolder;
+    };
+
+    // A folder's entries, read with the system's calls. JUCE's own iterator makes every name
+    // a string before anything can look at it, and a name in another encoding that JUCE
+    // decodes to fewer bytes than it has (a Latin-1 "à " does) overruns that string's
+    // memory; such names are left out. Links are followed, as JUCE does.
+    std::vector<FolderEntry> listFolder(const juce::File& folder)
+    {
+        std::vector<FolderEntry> entries;
+        const auto path = folder.getFullPathName();
+        auto* dir = opendir(path.toRawUTF8());
+        if (dir == nullptr)
+            return entries;
+
+        while (const auto* entry = readdir(dir))
+        {
+            const auto* name = entry->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(name)) < std::strlen(name))
+                continue;
+
+            const auto file = folder.getChildFile(juce::String(juce::CharPointer_UTF8(name)));
+            struct stat info;
+            const auto isFolder = stat(file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR(info.st_mode);
+            entries.push_back({file, isFolder});
+        }
+        closedir(dir);
+        return entries;
+    }
+
+    // Every preset file below the folder, through sub-folders and links to folders, each
+    // folder once however many links lead to it (links that branch and meet again would
+    // otherwise multiply the walk), and never into a folder that holds the one being walked:
+    // a link back to a parent, or to "/", would lead back here.
+    void findPresetFiles(const juce::File& folder, std::vector<juce::String>& walking, std::set<juce::String>& walked,
+                         juce::Array<juce::File>& files)
+    {
         const auto canonical = canonicalPath(folder);
         const auto holds = [&canonical](const juce::String& inner)
         { return inner == canonical || canonical == "/" || inner.startsWith(canonical + "/"); };
-        if (std::any_of(walked.begin(), walked.end(), holds))
+        if (std::any_of(walking.begin(), walking.end(), holds) || !walked.insert(canonical).second)
             return;
 
-        walked.push_back(canonical);
-        for (const auto& entry : juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories))
+        walking.push_back(canonical);
+        for (const auto& entry : listFolder(folder))
         {
-            if (entry.isDirectory())
-                findPresetFiles(entry.getFile(), walked, files);
-            else if (entry.getFile().getFileName().matchesWildcard("*.vpre", !juce::File::areFileNamesCaseSensitive()))
-                files.add(entry.getFile());
+            if (entry.isFolder)
+                findPresetFiles(entry.file, walking, walked, files);
+            else if (entry.file.getFileName().matchesWildcard("*.vpre", !juce::File::areFileNamesCaseSensitive()))
+                files.add(entry.file);
         }
-        walked.pop_back();
+        walking.pop_back();
     }
 
     struct NodeOrder
@@ -237,8 +276,9 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
     if (folder.isDirectory())
     {
         juce::Array<juce::File> files;
-        std::vector<juce::String> walked;
-        findPresetFiles(folder, walked, files);
+        std::vector<juce::String> walking;
+        std::set<juce::String> walked;
+        findPresetFiles(folder, walking, walked, files);
 
         if (folder == factoryFolder)
         {

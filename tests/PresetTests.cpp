@@ -755,6 +755,33 @@ juce::String scanAndDescribe(Sublane2AudioProcessor& processor, corvane::ToastMa
 }
 } // namespace
 
+TEST(PresetLibrary, FoldersReachedByManyLinksAreWalkedOnce)
+{
+    // Thirty folders, each with two links to the next: walked along every path, the last
+    // folder would be reached 2^30 times.
+    PresetFolders folders;
+    writePresetFile(folders.factory().getChildFile("Warm.vpre"));
+    const auto chain = folders.root.getChildFile("chain");
+    for (int i = 0; i < 30; ++i)
+    {
+        const auto here = chain.getChildFile(juce::String(i)), next = chain.getChildFile(juce::String(i + 1));
+        ASSERT_TRUE(here.createDirectory());
+        for (const auto* link : {"a", "b"})
+            ASSERT_EQ(
+                symlink(next.getFullPathName().toRawUTF8(), here.getChildFile(link).getFullPathName().toRawUTF8()), 0);
+    }
+    writePresetFile(chain.getChildFile("30/Deep.vpre"));
+    folders.user().createDirectory();
+    ASSERT_EQ(symlink(chain.getChildFile("0").getFullPathName().toRawUTF8(),
+                      folders.user().getChildFile("Chain").getFullPathName().toRawUTF8()),
+              0);
+
+    Sublane2AudioProcessor processor;
+    const auto presets = processor.presetManager.getPresets();
+    ASSERT_EQ(presets.size(), 3);
+    EXPECT_EQ(presets[2].name, "Deep");
+}
+
 TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithoutAWord)
 {
     const auto rawFile = [](const juce::File& folder, const std::string& name)
@@ -814,16 +841,32 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
              ASSERT_EQ(symlink("Self.vpre", user.getChildFile("Self.vpre").getFullPathName().toRawUTF8()), 0);
          },
          "User[Self,Top:Tester,Bass[Deep:Tester]]"},
+        // A folder that holds the user folder would lead back into it: not followed, and
+        // what else it holds is not listed either.
         {"links to the root of the file system and to a folder holding the user folder",
          [](const juce::File& user)
          {
              writePresetFile(user.getChildFile("Top.vpre"));
+             writePresetFile(user.getParentDirectory().getSiblingFile("Other Maker/Beside.vpre"));
              ASSERT_EQ(symlink("/", user.getChildFile("Everything").getFullPathName().toRawUTF8()), 0);
              ASSERT_EQ(symlink(user.getParentDirectory().getParentDirectory().getFullPathName().toRawUTF8(),
                                user.getChildFile("Above").getFullPathName().toRawUTF8()),
                        0);
          },
          "User[Top:Tester]"},
+        // JUCE's own directory iterator overran a string's memory on these names.
+        {"names in another encoding that JUCE would misread",
+         [&](const juce::File& user)
+         {
+             rawFile(user, "Clavecin \xe0 cordes.vpre");
+             rawFile(user, "\x80.vpre");
+             rawFile(user, "\xc0x.vpre");
+             writePresetFile(user.getChildFile("Plain.vpre"));
+             const auto folder = user.getFullPathName().toStdString() + "/Caf\xe0 ";
+             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+             rawFile(juce::File(user.getFullPathName() + "/Bass"), "Deep \xf0 .vpre");
+         },
+         "User[Plain:Tester]"},
         {"a folder name in another encoding",
          [&](const juce::File& user)
          {

@@ -2,9 +2,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <pwd.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
@@ -46,10 +48,8 @@ struct CapturingLogger final : juce::Logger
     environment comes back and the folder goes afterwards. */
 struct TemporaryHome
 {
-    explicit TemporaryHome(const char* name = "sublane-test")
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile(name, "", false))
+    explicit TemporaryHome(const char* name = "sublane-test") : root(makeFolder(name))
     {
-        root.createDirectory();
         remember("HOME", root.getChildFile("home"));
         remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
     }
@@ -74,6 +74,21 @@ struct TemporaryHome
 
     juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
     juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
+
+    /** A new folder of this process's own: tests run side by side. */
+    static juce::File makeFolder(const char* name)
+    {
+        auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                        .getChildFile(juce::String(name) + "-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
+        if (mkdtemp(path.data()) == nullptr)
+        {
+            std::perror("cannot make a temporary home");
+            std::abort();
+        }
+        return juce::File(juce::String(path));
+    }
 
     const juce::File root;
     std::vector<std::pair<juce::String, juce::String>> saved;

@@ -251,7 +251,11 @@ juce::int64 countFlacSamples(const juce::File& input)
 bool claimsMoreThanItHolds(const juce::AudioFormatReader& reader, const juce::File& input)
 {
     if (reader.getFormatName() == "FLAC file")
-        return reader.lengthInSamples > countFlacSamples(input);
+    {
+        // A file that cannot be opened again holds nothing that can be counted either.
+        const auto counted = countFlacSamples(input);
+        return counted < 0 || reader.lengthInSamples > counted;
+    }
 
     if (reader.usesFloatingPointData ? reader.bitsPerSample != 32 && reader.bitsPerSample != 64
                                      : reader.bitsPerSample < 8 || reader.bitsPerSample > 32)

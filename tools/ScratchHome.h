@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 /** For the programs that make the plug-in's processor outside a host (benchmarks, the
     gallery, the fuzz targets): a home and data folders of their own, so that they never
@@ -15,8 +17,18 @@
     Returns the folder; the caller removes it. */
 inline juce::File makeScratchHome(const char* name, const juce::File& factoryPresets = {})
 {
-    const auto root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile(name, "", false);
+    // Made by the system under a name of its choosing, so programs running side by side
+    // never share one.
+    auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                    .getChildFile(juce::String(name) + "-XXXXXX")
+                    .getFullPathName()
+                    .toStdString();
+    if (mkdtemp(path.data()) == nullptr)
+    {
+        std::perror("cannot make a temporary home");
+        std::exit(1);
+    }
+    const juce::File root(path);
     const auto home = root.getChildFile("home");
     const auto system = root.getChildFile("system");
     home.createDirectory();

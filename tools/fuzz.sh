@@ -48,9 +48,10 @@ for target in "${targets[@]}"; do
         corpus=$replay
         limits=(-runs=0)
     fi
+    # Given last, the options of SUBLANE_FUZZ_FLAGS win (libFuzzer takes the last of each).
     # shellcheck disable=SC2086 # the options are words
-    if "$binary" "${limits[@]}" ${SUBLANE_FUZZ_FLAGS:-} -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
-        -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
+    if "$binary" "${limits[@]}" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
+        -artifact_prefix="$findings/" ${SUBLANE_FUZZ_FLAGS:-} "$corpus" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "$target: ${runs:-0} executions, no failure"
         total=$((total + ${runs:-0}))
