@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace
 {
 // A scratch folder of real files, and the renderer run as a user runs it.
@@ -35,6 +37,8 @@ struct RenderFixture : testing::Test
         std::unique_ptr<juce::AudioFormat> format;
         if (name.endsWith(".flac"))
             format = std::make_unique<juce::FlacAudioFormat>();
+        else if (name.endsWith(".aiff"))
+            format = std::make_unique<juce::AiffAudioFormat>();
         else
             format = std::make_unique<juce::WavAudioFormat>();
 
@@ -226,6 +230,20 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
     // The same in FLAC, whose size gives no bound: a 535-byte file announcing four hours
     // became a 2.7 GB output. Its frames are counted.
+    // Found by fuzzing: an AIFF header naming 0-bit samples made JUCE's reader divide by
+    // its zero bytes per frame.
+    const auto zeroBits = folder.getChildFile("zero-bits.aiff");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(write("whole.aiff", noise(1, 1000), 48000.0, 16).loadFileAsData(bytes));
+        folder.getChildFile("whole.aiff").deleteFile();
+        auto* data = static_cast<char*>(bytes.getData());
+        const std::string_view text(data, bytes.getSize());
+        const auto comm = text.find("COMM");
+        ASSERT_NE(comm, std::string_view::npos);
+        data[comm + 14] = data[comm + 15] = 0; // the sample size, after channels and frames
+        ASSERT_TRUE(zeroBits.replaceWithData(bytes.getData(), bytes.getSize()));
+    }
     const auto truncatedFlac = folder.getChildFile("truncated.flac");
     {
         juce::MemoryBlock bytes;
@@ -247,6 +265,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"-o", out, threeChannels.getFullPathName()}, 1, "3 channels (mono or stereo only)"},
         {{"-o", out, truncated.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"-o", out, truncatedFlac.getFullPathName()}, 1, "header promises more audio than the file holds"},
+        {{"-o", out, zeroBits.getFullPathName()}, 1, "0-bit samples (8, 16, 24 or 32 only)"},
         {{"--preset", "No Such Preset", "-o", out, good.getFullPathName()}, 2, "no preset \"No Such Preset\""},
         {{"--set", "loudness=3", "-o", out, good.getFullPathName()}, 2, "unknown parameter \"loudness\""},
         {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
@@ -273,7 +292,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
 
     EXPECT_EQ(existing.loadFileAsString(), "keep me");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 6); // the inputs: no temporary files either
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 7); // the inputs: no temporary files either
 
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);

@@ -245,6 +245,22 @@ juce::int64 countFlacSamples(const juce::File& input)
     return samples;
 }
 
+bool isUncompressed(const juce::AudioFormatReader& reader)
+{
+    return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+}
+
+// The sample formats JUCE's WAV and AIFF readers convert. Others they read as silence or,
+// below 8 bits, divide by their zero bytes per frame.
+bool hasReadableSampleFormat(const juce::AudioFormatReader& reader)
+{
+    const auto bits = reader.bitsPerSample;
+    if (!isUncompressed(reader))
+        return true;
+    return reader.usesFloatingPointData ? bits == 32 || bits == 64
+                                        : bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 // JUCE's readers fill a shortfall of samples with silence, and a damaged header would be
 // rendered into hours of it. WAV and AIFF hold their samples uncompressed, so the file must
 // be as large as the samples its header announces; a FLAC file's frames must hold them.
@@ -256,11 +272,7 @@ bool claimsMoreThanItHolds(const juce::AudioFormatReader& reader, const juce::Fi
         const auto counted = countFlacSamples(input);
         return counted < 0 || reader.lengthInSamples > counted;
     }
-
-    if (reader.usesFloatingPointData ? reader.bitsPerSample != 32 && reader.bitsPerSample != 64
-                                     : reader.bitsPerSample < 8 || reader.bitsPerSample > 32)
-        return false;
-    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
+    if (!isUncompressed(reader))
         return false;
 
     const auto bytesPerFrame = (juce::int64) reader.numChannels * (juce::int64)(reader.bitsPerSample / 8);
@@ -504,6 +516,8 @@ int run(const Options& options)
             job->error = juce::String(job->reader->numChannels) + " channels (mono or stereo only)";
         else if (job->reader->lengthInSamples < 0 || job->reader->sampleRate <= 0)
             job->error = "no usable audio";
+        else if (!hasReadableSampleFormat(*job->reader))
+            job->error = juce::String(job->reader->bitsPerSample) + "-bit samples (8, 16, 24 or 32 only)";
         else if (claimsMoreThanItHolds(*job->reader, job->input))
             job->error = "damaged: its header promises more audio than the file holds";
 
