@@ -244,6 +244,20 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         data[comm + 14] = data[comm + 15] = 0; // the sample size, after channels and frames
         ASSERT_TRUE(zeroBits.replaceWithData(bytes.getData(), bytes.getSize()));
     }
+    // Found by fuzzing: a WAV header declaring 65,534 channels took JUCE's reader past the
+    // speakers it knows.
+    const auto manyChannels = folder.getChildFile("many-channels.wav");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(good.loadFileAsData(bytes));
+        auto* data = static_cast<char*>(bytes.getData());
+        const auto fmt = std::string_view(data, bytes.getSize()).find("fmt ");
+        ASSERT_NE(fmt, std::string_view::npos);
+        // The channels, little-endian after the chunk's size and the format tag.
+        data[fmt + 10] = (char) 0xfe;
+        data[fmt + 11] = (char) 0xff;
+        ASSERT_TRUE(manyChannels.replaceWithData(bytes.getData(), bytes.getSize()));
+    }
     const auto truncatedFlac = folder.getChildFile("truncated.flac");
     {
         juce::MemoryBlock bytes;
@@ -266,6 +280,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"-o", out, truncated.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"-o", out, truncatedFlac.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"-o", out, zeroBits.getFullPathName()}, 1, "0-bit samples (8, 16, 24 or 32 only)"},
+        {{"-o", out, manyChannels.getFullPathName()}, 1, "65534 channels (mono or stereo only)"},
         {{"--preset", "No Such Preset", "-o", out, good.getFullPathName()}, 2, "no preset \"No Such Preset\""},
         {{"--set", "loudness=3", "-o", out, good.getFullPathName()}, 2, "unknown parameter \"loudness\""},
         {{"--set", "frequency=5000", "-o", out, good.getFullPathName()}, 2, "out of range for frequency"},
@@ -292,7 +307,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
 
     EXPECT_EQ(existing.loadFileAsString(), "keep me");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 7); // the inputs: no temporary files either
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 8); // the inputs: no temporary files either
 
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);

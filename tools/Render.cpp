@@ -245,6 +245,45 @@ juce::int64 countFlacSamples(const juce::File& input)
     return samples;
 }
 
+// The channel count a WAV or AIFF header declares, read before JUCE reads the file: its WAV
+// reader lays out the channels of a count in the thousands past the speakers it knows (a
+// damaged "fmt " chunk does that). 0 when the file is neither or has no such chunk.
+int declaredChannels(const juce::File& input)
+{
+    juce::FileInputStream stream(input);
+    if (!stream.openedOk())
+        return 0;
+
+    const auto is = [](const char* bytes, const char* name) { return std::memcmp(bytes, name, 4) == 0; };
+    char header[12];
+    if (stream.read(header, 12) != 12)
+        return 0;
+    const auto wave = (is(header, "RIFF") || is(header, "RF64") || is(header, "BW64")) && is(header + 8, "WAVE");
+    const auto aiff = is(header, "FORM") && (is(header + 8, "AIFF") || is(header + 8, "AIFC"));
+    if (!wave && !aiff)
+        return 0;
+
+    // Chunk by chunk, each padded to an even size, until the format chunk.
+    for (int chunks = 0; chunks < 1000 && !stream.isExhausted(); ++chunks)
+    {
+        char chunk[8];
+        if (stream.read(chunk, 8) != 8)
+            return 0;
+        const auto size = wave ? juce::ByteOrder::littleEndianInt(chunk + 4) : juce::ByteOrder::bigEndianInt(chunk + 4);
+        if (is(chunk, wave ? "fmt " : "COMM"))
+        {
+            char fields[4];
+            if (stream.read(fields, 4) != 4)
+                return 0;
+            // WAV: the format tag, then the channels; AIFF: the channels first.
+            return wave ? juce::ByteOrder::littleEndianShort(fields + 2) : juce::ByteOrder::bigEndianShort(fields);
+        }
+        if (!stream.setPosition(stream.getPosition() + (juce::int64) size + (size & 1)))
+            return 0;
+    }
+    return 0;
+}
+
 bool isUncompressed(const juce::AudioFormatReader& reader)
 {
     return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
@@ -509,8 +548,13 @@ int run(const Options& options)
     juce::int64 totalSamples = 0;
     for (auto& job : jobs)
     {
-        job->reader.reset(job->input.isDirectory() ? nullptr : formats.createReaderFor(job->input));
-        if (job->reader == nullptr)
+        const auto declared = job->input.isDirectory() ? 0 : declaredChannels(job->input);
+        if (declared <= 2 && !job->input.isDirectory())
+            job->reader.reset(formats.createReaderFor(job->input));
+
+        if (declared > 2)
+            job->error = juce::String(declared) + " channels (mono or stereo only)";
+        else if (job->reader == nullptr)
             job->error = describeUnreadable(job->input);
         else if (job->reader->numChannels < 1 || job->reader->numChannels > 2)
             job->error = juce::String(job->reader->numChannels) + " channels (mono or stereo only)";
