@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "plugin/Sublane2AudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -115,8 +116,7 @@ struct RenderFixture : testing::Test
         p->setValueNotifyingHost(p->convertTo0to1(value));
     }
 
-    juce::File folder =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-render", "", false);
+    juce::File folder = testing_support::makeTemporaryFolder("sublane-render");
 };
 } // namespace
 

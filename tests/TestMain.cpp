@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -32,8 +34,7 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
-    const auto root =
-        juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("sublane-tests", "", false);
+    const auto root = testing_support::makeTemporaryFolder("sublane-tests");
     const auto home = root.getChildFile("home");
     const auto system = root.getChildFile("system");
     home.createDirectory();

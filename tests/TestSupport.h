@@ -43,12 +43,28 @@ struct CapturingLogger final : juce::Logger
     juce::StringArray lines;
 };
 
+/** A new folder in the temporary folder, named after `name`, that no other process gets:
+    tests run side by side, and a name checked first and made then could be taken by two. */
+inline juce::File makeTemporaryFolder(const char* name)
+{
+    auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                    .getChildFile(juce::String(name) + "-XXXXXX")
+                    .getFullPathName()
+                    .toStdString();
+    if (mkdtemp(path.data()) == nullptr)
+    {
+        std::perror("cannot make a temporary folder");
+        std::abort();
+    }
+    return juce::File(juce::String(path));
+}
+
 /** A home and a system data folder of the test's own, in a new temporary folder, where the
     processors made while it lives find their presets, settings and log; the previous
     environment comes back and the folder goes afterwards. */
 struct TemporaryHome
 {
-    explicit TemporaryHome(const char* name = "sublane-test") : root(makeFolder(name))
+    explicit TemporaryHome(const char* name = "sublane-test") : root(makeTemporaryFolder(name))
     {
         remember("HOME", root.getChildFile("home"));
         remember("SUBLANE_SYSTEM_DATA_DIR", root.getChildFile("system"));
@@ -74,21 +90,6 @@ struct TemporaryHome
 
     juce::File factory() const { return root.getChildFile("system/Audio/Presets/Corvane/Sublane 2"); }
     juce::File user() const { return root.getChildFile("home/.config/Audio/Presets/Corvane/Sublane 2"); }
-
-    /** A new folder of this process's own: tests run side by side. */
-    static juce::File makeFolder(const char* name)
-    {
-        auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                        .getChildFile(juce::String(name) + "-XXXXXX")
-                        .getFullPathName()
-                        .toStdString();
-        if (mkdtemp(path.data()) == nullptr)
-        {
-            std::perror("cannot make a temporary home");
-            std::abort();
-        }
-        return juce::File(juce::String(path));
-    }
 
     const juce::File root;
     std::vector<std::pair<juce::String, juce::String>> saved;
