@@ -139,14 +139,22 @@ namespace
         return {};
     }
 
+    // Whether JUCE can hold these bytes as a string. It sizes a string by decoding the bytes
+    // and then copies them all, so a name in another encoding that decodes to fewer bytes
+    // than it has (a Latin-1 "à " does) would overrun the string's memory.
+    bool fitsInString(const char* bytes) noexcept
+    {
+        return juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(bytes)) >= std::strlen(bytes);
+    }
+
     // The folder with every link resolved, so that a link back to a folder being walked is
-    // recognised whatever way it is written.
+    // recognised whatever way it is written; empty when that path cannot be held.
     juce::String canonicalPath(const juce::File& folder)
     {
         char resolved[PATH_MAX];
-        if (realpath(folder.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::String::fromUTF8(resolved);
-        return folder.getFullPathName();
+        if (realpath(folder.getFullPathName().toRawUTF8(), resolved) == nullptr)
+            return folder.getFullPathName();
+        return fitsInString(resolved) ? juce::String(juce::CharPointer_UTF8(resolved)) : juce::String();
     }
 
     struct FolderEntry
@@ -155,10 +163,9 @@ namespace
         bool isFolder;
     };
 
-    // A folder's entries, read with the system's calls. JUCE's own iterator makes every name
-    // a string before anything can look at it, and a name in another encoding that JUCE
-    // decodes to fewer bytes than it has (a Latin-1 "à " does) overruns that string's
-    // memory; such names are left out. Links are followed, as JUCE does.
+    // A folder's entries, read with the system's calls: JUCE's own iterator makes every name
+    // a string before anything can look at it. Names no string can hold are left out. Links
+    // are followed, as JUCE does.
     std::vector<FolderEntry> listFolder(const juce::File& folder)
     {
         std::vector<FolderEntry> entries;
@@ -172,7 +179,7 @@ namespace
             const auto* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
-            if (juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(name)) < std::strlen(name))
+            if (!fitsInString(name))
                 continue;
 
             const auto file = folder.getChildFile(juce::String(juce::CharPointer_UTF8(name)));
@@ -192,6 +199,8 @@ namespace
                          juce::Array<juce::File>& files)
     {
         const auto canonical = canonicalPath(folder);
+        if (canonical.isEmpty())
+            return;
         const auto holds = [&canonical](const juce::String& inner)
         { return inner == canonical || canonical == "/" || inner.startsWith(canonical + "/"); };
         if (std::any_of(walking.begin(), walking.end(), holds) || !walked.insert(canonical).second)

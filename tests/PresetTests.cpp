@@ -784,17 +784,20 @@ TEST(PresetLibrary, FoldersReachedByManyLinksAreWalkedOnce)
 
 TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithoutAWord)
 {
-    const auto rawFile = [](const juce::File& folder, const std::string& name)
+    // Written with the system's calls, so the name's bytes stay as they are.
+    const auto rawFileAt = [](const std::string& path)
     {
-        // Written with the system's calls, so the name's bytes stay as they are.
-        folder.createDirectory();
-        const auto path = folder.getFullPathName().toStdString() + "/" + name;
         const std::string text = "<?xml version=\"1.0\"?>\n<sublane2 author=\"Raw\"><PARAM id=\"width\" value=\"7\"/>"
                                  "</sublane2>\n";
         const auto fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t) text.size());
         close(fd);
+    };
+    const auto rawFile = [&](const juce::File& folder, const std::string& name)
+    {
+        folder.createDirectory();
+        rawFileAt(folder.getFullPathName().toStdString() + "/" + name);
     };
 
     struct Case
@@ -865,6 +868,11 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
              const auto folder = user.getFullPathName().toStdString() + "/Caf\xe0 ";
              ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
              rawFile(juce::File(user.getFullPathName() + "/Bass"), "Deep \xf0 .vpre");
+             // A link of a plain name to a folder whose own name is such a name.
+             const auto elsewhere = user.getParentDirectory().getFullPathName().toStdString() + "/Caf\xe0 ";
+             ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+             rawFileAt(elsewhere + "/In.vpre");
+             ASSERT_EQ(symlink(elsewhere.c_str(), user.getChildFile("Linked").getFullPathName().toRawUTF8()), 0);
          },
          "User[Plain:Tester]"},
         {"a folder name in another encoding",
