@@ -48,6 +48,6 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    root.deleteRecursively();
+    testing_support::removeFolder(root);
     return result;
 }

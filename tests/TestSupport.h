@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <pwd.h>
 #include <string>
@@ -43,6 +44,15 @@ struct CapturingLogger final : juce::Logger
     juce::StringArray lines;
 };
 
+/** Removes a folder and everything in it with the standard library: JUCE's own walk makes
+    every name a string, and some tests leave names in other encodings that no JUCE string
+    can hold. */
+inline void removeFolder(const juce::File& folder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(folder.getFullPathName().toStdString(), error);
+}
+
 /** A new folder in the temporary folder, named after `name`, that no other process gets:
     tests run side by side, and a name checked first and made then could be taken by two. */
 inline juce::File makeTemporaryFolder(const char* name)
@@ -74,7 +84,7 @@ struct TemporaryHome
     {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it)
             setenv(it->first.toRawUTF8(), it->second.toRawUTF8(), 1);
-        root.deleteRecursively();
+        removeFolder(root);
     }
 
     TemporaryHome(const TemporaryHome&) = delete;
