@@ -69,50 +69,10 @@ namespace
         return preset;
     }
 
-    // A name as the file system holds it, as bytes. A name in another encoding than UTF-8
-    // (from an older system) is shown with every byte that does not begin a UTF-8 sequence
-    // read as Latin-1; paths keep the bytes as they are, so the files still load.
-    juce::String readableName(const char* name, int length)
-    {
-        if (length <= 0)
-            return {};
-        if (juce::CharPointer_UTF8::isValidString(name, length))
-            return juce::String::fromUTF8(name, length);
-
-        juce::String readable;
-        for (int i = 0; i < length;)
-        {
-            const auto byte = (juce::uint8) name[i];
-            const auto size = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
-            if (byte >= 0x80 && i + size <= length && juce::CharPointer_UTF8::isValidString(name + i, size) &&
-                juce::CharPointer_UTF8(name + i).getAndAdvance() >= 0x80)
-            {
-                readable += juce::String::fromUTF8(name + i, size);
-                i += size;
-            }
-            else
-            {
-                readable += juce::String::charToString((juce::juce_wchar) byte);
-                ++i;
-            }
-        }
-        return readable;
-    }
-
-    juce::String readableName(const juce::String& name)
-    {
-        const auto* raw = name.toRawUTF8();
-        return readableName(raw, (int) std::strlen(raw));
-    }
-
     // A preset's name is its file name without ".vpre".
     juce::String presetName(const juce::File& file)
     {
-        const auto path = file.getFullPathName();
-        const auto* raw = path.toRawUTF8();
-        const auto* slash = std::strrchr(raw, '/');
-        const auto* name = slash != nullptr ? slash + 1 : raw;
-        return readableName(name, (int) std::strlen(name) - (int) presetExtension.length());
+        return file.getFileName().dropLastCharacters(presetExtension.length());
     }
 
     // A property of the state tree the root element of a preset file converts into, read
@@ -139,12 +99,14 @@ namespace
         return {};
     }
 
-    // Whether JUCE can hold these bytes as a string. It sizes a string by decoding the bytes
-    // and then copies them all, so a name in another encoding that decodes to fewer bytes
-    // than it has (a Latin-1 "à " does) would overrun the string's memory.
-    bool fitsInString(const char* bytes) noexcept
+    // Whether these bytes are UTF-8 that JUCE's strings hold as they are. JUCE sizes a string
+    // by decoding its bytes and then copies them all, and reads them again the same way, so
+    // a name in another encoding (a Latin-1 "à ", say) would overrun the string's memory.
+    bool isPlainUtf8(const char* bytes) noexcept
     {
-        return juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(bytes)) >= std::strlen(bytes);
+        const auto length = std::strlen(bytes);
+        return juce::CharPointer_UTF8::isValidString(bytes, (int) length) &&
+               juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(bytes)) == length;
     }
 
     // The folder with every link resolved, so that a link back to a folder being walked is
@@ -154,7 +116,7 @@ namespace
         char resolved[PATH_MAX];
         if (realpath(folder.getFullPathName().toRawUTF8(), resolved) == nullptr)
             return folder.getFullPathName();
-        return fitsInString(resolved) ? juce::String(juce::CharPointer_UTF8(resolved)) : juce::String();
+        return isPlainUtf8(resolved) ? juce::String(juce::CharPointer_UTF8(resolved)) : juce::String();
     }
 
     struct FolderEntry
@@ -164,8 +126,8 @@ namespace
     };
 
     // A folder's entries, read with the system's calls: JUCE's own iterator makes every name
-    // a string before anything can look at it. Names no string can hold are left out. Links
-    // are followed, as JUCE does.
+    // a string before anything can look at it. Names that are not plain UTF-8 are left out.
+    // Links are followed, as JUCE does.
     std::vector<FolderEntry> listFolder(const juce::File& folder)
     {
         std::vector<FolderEntry> entries;
@@ -179,7 +141,7 @@ namespace
             const auto* name = entry->d_name;
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
-            if (!fitsInString(name))
+            if (!isPlainUtf8(name))
                 continue;
 
             const auto file = folder.getChildFile(juce::String(juce::CharPointer_UTF8(name)));
@@ -336,7 +298,7 @@ juce::ValueTree PresetManager::scanFolder(const juce::File& folder, const juce::
                     child = juce::ValueTree(folderType(piece));
                     cursor.appendChild(child, nullptr);
                 }
-                child.setProperty(folderNameProperty, readableName(piece), nullptr);
+                child.setProperty(folderNameProperty, piece, nullptr);
                 cursor = child;
             }
         }

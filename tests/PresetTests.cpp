@@ -857,16 +857,22 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
                        0);
          },
          "User[Top:Tester]"},
-        // JUCE's own directory iterator overran a string's memory on these names.
-        {"names in another encoding that JUCE would misread",
+        // JUCE's strings overrun their memory on names that are not UTF-8 (its own directory
+        // iterator writes past a string's end on some): such names are left out.
+        {"names in another encoding than UTF-8",
          [&](const juce::File& user)
          {
              rawFile(user, "Clavecin \xe0 cordes.vpre");
              rawFile(user, "\x80.vpre");
              rawFile(user, "\xc0x.vpre");
+             rawFile(user, "Caf\xe9 \xff.vpre");
              writePresetFile(user.getChildFile("Plain.vpre"));
              const auto folder = user.getFullPathName().toStdString() + "/Caf\xe0 ";
              ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+             const auto other = user.getFullPathName().toStdString() + "/Ann\xe9"
+                                                                       "e";
+             ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+             rawFileAt(other + "/Inner.vpre");
              rawFile(juce::File(user.getFullPathName() + "/Bass"), "Deep \xf0 .vpre");
              // A link of a plain name to a folder whose own name is such a name.
              const auto elsewhere = user.getParentDirectory().getFullPathName().toStdString() + "/Caf\xe0 ";
@@ -875,29 +881,6 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
              ASSERT_EQ(symlink(elsewhere.c_str(), user.getChildFile("Linked").getFullPathName().toRawUTF8()), 0);
          },
          "User[Plain:Tester]"},
-        {"a folder name in another encoding",
-         [&](const juce::File& user)
-         {
-             user.createDirectory();
-             const auto folder = user.getFullPathName().toStdString() + "/Ann\xe9"
-                                                                        "e";
-             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-             const auto fd = open((folder + "/Inner.vpre").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-             ASSERT_GE(fd, 0);
-             const std::string text = "<?xml version=\"1.0\"?>\n<sublane2 author=\"Raw\"/>\n";
-             ASSERT_EQ(write(fd, text.data(), text.size()), (ssize_t) text.size());
-             close(fd);
-         },
-         juce::String(juce::CharPointer_UTF8("User[Ann\xc3\xa9"
-                                             "e[Inner:Raw]]"))},
-        {"a name in another encoding",
-         [&](const juce::File& user)
-         {
-             rawFile(user, "Caf\xe9 \xff.vpre");
-             writePresetFile(user.getChildFile("Plain.vpre"));
-         },
-         // Shown as Latin-1, the encoding such names mostly come from.
-         juce::String(juce::CharPointer_UTF8("User[Caf\xc3\xa9 \xc3\xbf:Raw,Plain:Tester]"))},
         {"10,000 presets in 200 folders",
          [](const juce::File& user)
          {
@@ -952,31 +935,5 @@ TEST(PresetLibrary, HostileFoldersAreScannedToTheEndListingWhatCanBeListedWithou
             report.deleteFile();
         }
         EXPECT_TRUE(toasts.toasts.isEmpty());
-    }
-
-    // Files with foreign names, and in a folder with one, are listed and load; a host's
-    // state saved while one is current restores it.
-    PresetFolders folders;
-    writePresetFile(folders.factory().getChildFile("Warm.vpre"));
-    rawFile(folders.user(), "Caf\xe9 \xff.vpre");
-    rawFile(juce::File(folders.user().getFullPathName() + "/Ann\xe9"
-                                                          "e"),
-            "Inner.vpre");
-    Sublane2AudioProcessor processor;
-    ASSERT_EQ(processor.presetManager.getNumPresets(), 4);
-    for (const int index : {2, 3})
-    {
-        SCOPED_TRACE(index);
-        set(processor, "width", 50.0f);
-        processor.presetManager.loadPreset(index);
-        EXPECT_FLOAT_EQ(value(processor, "width"), 7.0f);
-        EXPECT_EQ(processor.presetManager.getCurrentPreset().presetIndex, index);
-
-        juce::MemoryBlock state;
-        processor.getStateInformation(state);
-        Sublane2AudioProcessor restored;
-        restored.setStateInformation(state.getData(), (int) state.getSize());
-        EXPECT_FLOAT_EQ(value(restored, "width"), 7.0f);
-        EXPECT_EQ(restored.presetManager.getCurrentPreset().path, processor.presetManager.getCurrentPreset().path);
     }
 }
