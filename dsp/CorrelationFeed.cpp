@@ -1,5 +1,28 @@
 #include "dsp/CorrelationFeed.h"
 
+#include <cstring>
+
+namespace
+{
+using Floats = float __attribute__((vector_size(16)));
+using Bits = int __attribute__((vector_size(16)));
+
+constexpr float gateLevel = 0.0001f;
+
+/** A sample below the gate counts as silence: +0, as the comparison gives it. */
+float gate(float x) noexcept
+{
+    return std::abs(x) < gateLevel ? 0.0f : x;
+}
+
+Floats gate(Floats x) noexcept
+{
+    const Bits noSign = Bits{} + 0x7fffffff;
+    const auto magnitude = (Floats) ((Bits) x & noSign);
+    return (Floats) ((Bits) x & ~(magnitude < gateLevel));
+}
+} // namespace
+
 void CorrelationFeed::prepare(double newSampleRate)
 {
     const juce::SpinLock::ScopedLockType sl(lock);
@@ -53,17 +76,45 @@ void CorrelationFeed::write(const float* left, const float* right, int numSample
         // Locals, which the pair stores cannot alias, so they stay in registers.
         auto lr = sumLR, ll = sumLL, rr = sumRR;
         auto ramp = smoother;
+        auto* const pairsOut = pairs + writeIndex;
+        const auto* const l = left + n;
+        const auto* const r = right + n;
 
-        for (int i = 0; i < run; ++i)
+        // Four pairs at a time: gated and multiplied together, then added one by one, in
+        // order, so the sums are those of the pair-by-pair rule. The ramp's chain of steps
+        // runs alongside the sums' chains.
+        int i = 0;
+        for (; i + 4 <= run; i += 4)
         {
-            auto l = left[n + i];
-            auto r = right[n + i];
-            l = std::abs(l) < 0.0001f ? 0.0f : l;
-            r = std::abs(r) < 0.0001f ? 0.0f : r;
-            pairs[writeIndex + i] = {l, r};
-            lr += l * r;
-            ll += l * l;
-            rr += r * r;
+            Floats left4, right4;
+            std::memcpy(&left4, l + i, sizeof(left4));
+            std::memcpy(&right4, r + i, sizeof(right4));
+            left4 = gate(left4);
+            right4 = gate(right4);
+
+            const Floats first = __builtin_shufflevector(left4, right4, 0, 4, 1, 5);
+            const Floats second = __builtin_shufflevector(left4, right4, 2, 6, 3, 7);
+            std::memcpy(static_cast<void*>(pairsOut + i), &first, sizeof(first));
+            std::memcpy(static_cast<void*>(pairsOut + i + 2), &second, sizeof(second));
+
+            const Floats products = left4 * right4, leftSquares = left4 * left4, rightSquares = right4 * right4;
+            for (int k = 0; k < 4; ++k)
+            {
+                lr += products[k];
+                ll += leftSquares[k];
+                rr += rightSquares[k];
+                if (i + k < steps)
+                    published = ramp.getNextValue();
+            }
+        }
+
+        for (; i < run; ++i)
+        {
+            const auto gatedLeft = gate(l[i]), gatedRight = gate(r[i]);
+            pairsOut[i] = {gatedLeft, gatedRight};
+            lr += gatedLeft * gatedRight;
+            ll += gatedLeft * gatedLeft;
+            rr += gatedRight * gatedRight;
             if (i < steps)
                 published = ramp.getNextValue();
         }

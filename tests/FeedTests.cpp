@@ -162,15 +162,21 @@ TEST(CorrelationFeed, WindowAndRampLengths)
     EXPECT_EQ(feed.getRampLengthInSamples(), 24000);
 }
 
-TEST(CorrelationFeed, InPhaseInvertedAndSilence)
+TEST(CorrelationFeed, InPhaseInvertedSilenceAndTheGate)
 {
+    // A sine in each channel at the given amplitudes (negative: inverted); a channel below
+    // the gate is silent, so the pair reads +1 whatever the other channel holds.
     struct Case
     {
         const char* what;
-        float rightSign, amplitude, expected;
+        float left, right, expected;
     };
-    const Case cases[] = {
-        {"in phase", 1, 1, 1}, {"inverted", -1, 1, -1}, {"silence", 1, 0, 1}, {"below the gate", -1, 0.00005f, 1}};
+    const Case cases[] = {{"in phase", 1, 1, 1},
+                          {"inverted", 1, -1, -1},
+                          {"silence", 0, 0, 1},
+                          {"both below the gate", 0.00005f, -0.00005f, 1},
+                          {"left below the gate", 0.00005f, -1, 1},
+                          {"right below the gate", 1, -0.00005f, 1}};
 
     for (const auto& c : cases)
     {
@@ -179,8 +185,9 @@ TEST(CorrelationFeed, InPhaseInvertedAndSilence)
         std::vector<float> l(48000), r(48000);
         for (size_t n = 0; n < l.size(); ++n)
         {
-            l[n] = c.amplitude * std::sin(0.05f * (float) n);
-            r[n] = c.rightSign * l[n];
+            const auto wave = std::sin(0.05f * (float) n);
+            l[n] = c.left * wave;
+            r[n] = c.right * wave;
         }
         feed.write(l.data(), r.data(), (int) l.size());
         EXPECT_NEAR(feed.getCorrelation(), c.expected, 1e-4f) << c.what;
