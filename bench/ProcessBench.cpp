@@ -25,11 +25,16 @@ enum Configuration
     widthOnly,
     cutOnly,
     everythingAutomated, // everything on, no editor, both frequencies moved every block
+    // The same moves written straight to the values the engine reads: what following
+    // automation costs the engine itself, without JUCE's delivery of each value (range
+    // conversion, listeners, their locks), which a host pays on whichever thread it sets it.
+    everythingAutomatedValues,
     numConfigurations
 };
 
-const char* const configurationNames[] = {"everything_no_displays", "everything_with_displays", "width_only",
-                                          "cut_only", "everything_automated"};
+const char* const configurationNames[] = {
+    "everything_no_displays", "everything_with_displays",   "width_only", "cut_only",
+    "everything_automated",   "everything_automated_values"};
 
 void processBlocks(benchmark::State& state)
 {
@@ -48,7 +53,7 @@ void processBlocks(benchmark::State& state)
     auto set = [&](const char* id, float v) { parameter(id)->setValueNotifyingHost(parameter(id)->convertTo0to1(v)); };
 
     const bool all = configuration == everythingNoDisplays || configuration == everythingWithDisplays ||
-                     configuration == everythingAutomated;
+                     configuration == everythingAutomated || configuration == everythingAutomatedValues;
     set("enable", 1.0f);
     set("enablecut", all || configuration == cutOnly ? 1.0f : 0.0f);
     set("slope", 3.0f);
@@ -75,6 +80,15 @@ void processBlocks(benchmark::State& state)
         frequencies.push_back(frequency->convertTo0to1(60.0f + 3.0f * (float) i));
         cutoffs.push_back(cutoff->convertTo0to1(120.0f + 2.0f * (float) ((i * 37) % 64)));
     }
+    // What JUCE's delivery stores for each of those values.
+    std::vector<float> frequencyValues, cutoffValues;
+    for (size_t i = 0; i < frequencies.size(); ++i)
+    {
+        frequencyValues.push_back(frequency->convertFrom0to1(frequencies[i]));
+        cutoffValues.push_back(cutoff->convertFrom0to1(cutoffs[i]));
+    }
+    auto* const frequencyValue = processor.parameters.getRawParameterValue("frequency");
+    auto* const cutoffValue = processor.parameters.getRawParameterValue("frequencycut");
     size_t step = 0;
 
     for (auto _ : state)
@@ -84,6 +98,12 @@ void processBlocks(benchmark::State& state)
             step = (step + 1) % frequencies.size();
             frequency->setValueNotifyingHost(frequencies[step]);
             cutoff->setValueNotifyingHost(cutoffs[step]);
+        }
+        else if (configuration == everythingAutomatedValues)
+        {
+            step = (step + 1) % frequencies.size();
+            frequencyValue->store(frequencyValues[step]);
+            cutoffValue->store(cutoffValues[step]);
         }
         processor.processBlock(buffer, midi);
         benchmark::DoNotOptimize(buffer.getReadPointer(0));
