@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ScratchHome.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -53,21 +55,7 @@ inline void removeFolder(const juce::File& folder)
     std::filesystem::remove_all(folder.getFullPathName().toStdString(), error);
 }
 
-/** A new folder in the temporary folder, named after `name`, that no other process gets:
-    tests run side by side, and a name checked first and made then could be taken by two. */
-inline juce::File makeTemporaryFolder(const char* name)
-{
-    auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                    .getChildFile(juce::String(name) + "-XXXXXX")
-                    .getFullPathName()
-                    .toStdString();
-    if (mkdtemp(path.data()) == nullptr)
-    {
-        std::perror("cannot make a temporary folder");
-        std::abort();
-    }
-    return juce::File(juce::String(path));
-}
+using ::makeTemporaryFolder;
 
 /** A home and a system data folder of the test's own, in a new temporary folder, where the
     processors made while it lives find their presets, settings and log; the previous

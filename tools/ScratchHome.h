@@ -6,6 +6,23 @@
 #include <cstdlib>
 #include <string>
 
+/** A new folder in the temporary folder, named after `name`, made by the system under a
+    name of its choosing: programs and tests run side by side, and a name checked first and
+    made then could be taken by two. */
+inline juce::File makeTemporaryFolder(const char* name)
+{
+    auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                    .getChildFile(juce::String(name) + "-XXXXXX")
+                    .getFullPathName()
+                    .toStdString();
+    if (mkdtemp(path.data()) == nullptr)
+    {
+        std::perror("cannot make a temporary folder");
+        std::exit(1);
+    }
+    return juce::File(juce::String(path));
+}
+
 /** For the programs that make the plug-in's processor outside a host (benchmarks, the
     gallery, the fuzz targets): a home and data folders of their own, so that they never
     read the user's presets and settings nor write the user's log.
@@ -17,18 +34,7 @@
     Returns the folder; the caller removes it. */
 inline juce::File makeScratchHome(const char* name, const juce::File& factoryPresets = {})
 {
-    // Made by the system under a name of its choosing, so programs running side by side
-    // never share one.
-    auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                    .getChildFile(juce::String(name) + "-XXXXXX")
-                    .getFullPathName()
-                    .toStdString();
-    if (mkdtemp(path.data()) == nullptr)
-    {
-        std::perror("cannot make a temporary home");
-        std::exit(1);
-    }
-    const juce::File root(path);
+    const auto root = makeTemporaryFolder(name);
     const auto home = root.getChildFile("home");
     const auto system = root.getChildFile("system");
     home.createDirectory();
