@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ enum Configuration
 const char* const configurationNames[] = {
     "everything_no_displays", "everything_with_displays",   "width_only", "cut_only",
     "everything_automated",   "everything_automated_values"};
+static_assert(std::size(configurationNames) == numConfigurations);
 
 void processBlocks(benchmark::State& state)
 {
@@ -80,15 +82,18 @@ void processBlocks(benchmark::State& state)
         frequencies.push_back(frequency->convertTo0to1(60.0f + 3.0f * (float) i));
         cutoffs.push_back(cutoff->convertTo0to1(120.0f + 2.0f * (float) ((i * 37) % 64)));
     }
-    // What JUCE's delivery stores for each of those values.
-    std::vector<float> frequencyValues, cutoffValues;
-    for (size_t i = 0; i < frequencies.size(); ++i)
-    {
-        frequencyValues.push_back(frequency->convertFrom0to1(frequencies[i]));
-        cutoffValues.push_back(cutoff->convertFrom0to1(cutoffs[i]));
-    }
     auto* const frequencyValue = processor.parameters.getRawParameterValue("frequency");
     auto* const cutoffValue = processor.parameters.getRawParameterValue("frequencycut");
+
+    // What JUCE's delivery stores for each of those values, as it stores them.
+    std::vector<float> frequencyValues, cutoffValues;
+    for (size_t i = 0; configuration == everythingAutomatedValues && i < frequencies.size(); ++i)
+    {
+        frequency->setValueNotifyingHost(frequencies[i]);
+        cutoff->setValueNotifyingHost(cutoffs[i]);
+        frequencyValues.push_back(frequencyValue->load());
+        cutoffValues.push_back(cutoffValue->load());
+    }
     size_t step = 0;
 
     for (auto _ : state)

@@ -1,6 +1,7 @@
 #include "dsp/CorrelationFeed.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -92,6 +93,8 @@ void CorrelationFeed::write(const float* left, const float* right, int numSample
             left4 = gate(left4);
             right4 = gate(right4);
 
+            static_assert(sizeof(juce::Point<float>) == 2 * sizeof(float) &&
+                          std::is_trivially_copyable_v<juce::Point<float>>);
             const Floats first = __builtin_shufflevector(left4, right4, 0, 4, 1, 5);
             const Floats second = __builtin_shufflevector(left4, right4, 2, 6, 3, 7);
             std::memcpy(static_cast<void*>(pairsOut + i), &first, sizeof(first));

@@ -20,6 +20,8 @@ public:
     [[nodiscard]] float getCorrelation() const noexcept { return correlation.load(std::memory_order_relaxed); }
 
     [[nodiscard]] int getWindowSize() const;
+    /** The pairs of the window, as far as the current one has got. [audio stopped] */
+    [[nodiscard]] const juce::Array<juce::Point<float>>& getWindow() const noexcept { return window; }
     [[nodiscard]] int getRampLengthInSamples() const;
 
 private:

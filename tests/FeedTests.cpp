@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
 
 TEST(GoniometerFeed, PointsAreThePairTurnedBy225Degrees)
 {
@@ -245,30 +248,61 @@ struct ReferenceCorrelation
 };
 } // namespace
 
+/** The same float, bit for bit, or both not numbers. */
+bool sameFloat(float a, float b)
+{
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
 TEST(CorrelationFeed, EqualsThePairByPairRule)
 {
     CorrelationFeed feed;
     feed.prepare(48000.0);
     ReferenceCorrelation reference(48000.0);
 
+    // Values at and around the gate, and values no signal should hold, now and then in
+    // place of a sample: every pair position of the window meets some of them.
+    const auto belowGate = std::nextafter(0.0001f, 0.0f);
+    const float edges[] = {0.0001f,
+                           -0.0001f,
+                           belowGate,
+                           -belowGate,
+                           -0.0f,
+                           1.0e-40f,
+                           -1.0e-40f,
+                           std::numeric_limits<float>::quiet_NaN(),
+                           std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity()};
+
     juce::Random random(3);
     std::vector<float> l(2000), r(2000);
 
-    for (int block = 0; block < 300; ++block)
+    for (int block = 0; block < 600; ++block)
     {
         const int n = 1 + random.nextInt(block % 40 == 0 ? 2000 : 100);
         // Changing mixes of shared and independent signal, with passages near the gate.
         const auto shared = random.nextFloat() * 2 - 1;
         const auto level = block % 9 == 0 ? 0.0002f : random.nextFloat();
+        const auto withEdges = block % 3 == 0;
         for (int i = 0; i < n; ++i)
         {
             const auto common = random.nextFloat() * 2 - 1;
             l[(size_t) i] = level * common;
             r[(size_t) i] = level * (shared * common + (1 - std::abs(shared)) * (random.nextFloat() * 2 - 1));
+            if (withEdges && random.nextInt(40) == 0)
+                (random.nextBool() ? l : r)[(size_t) i] = edges[random.nextInt((int) std::size(edges))];
         }
         feed.write(l.data(), r.data(), n);
         reference.write(l.data(), r.data(), n);
-        ASSERT_EQ(feed.getCorrelation(), reference.value) << "block " << block;
+        ASSERT_TRUE(sameFloat(feed.getCorrelation(), reference.value))
+            << "block " << block << ": " << feed.getCorrelation() << " against " << reference.value;
+
+        const auto& window = feed.getWindow();
+        ASSERT_EQ((size_t) window.size(), reference.window.size());
+        for (size_t i = 0; i < reference.window.size(); ++i)
+            ASSERT_TRUE(sameFloat(window[(int) i].x, reference.window[i].x) &&
+                        sameFloat(window[(int) i].y, reference.window[i].y))
+                << "block " << block << ", pair " << i;
     }
 }
 

@@ -18,7 +18,7 @@ inline juce::File makeTemporaryFolder(const char* name)
     if (mkdtemp(path.data()) == nullptr)
     {
         std::perror("cannot make a temporary folder");
-        std::exit(1);
+        std::abort();
     }
     return juce::File(juce::String(path));
 }
