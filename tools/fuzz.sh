@@ -55,6 +55,11 @@ for target in "${targets[@]}"; do
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         echo "$target: ${runs:-0} executions, no failure"
         total=$((total + ${runs:-0}))
+    elif grep -q "libFuzzer: run interrupted" "$log"; then
+        # Stopped with SIGINT or SIGTERM: libFuzzer exits non-zero but has found nothing.
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        echo "$target: ${runs:-0} executions, interrupted, no failure"
+        total=$((total + ${runs:-0}))
     else
         echo "$target: FAILED, see $log and $findings"
         tail -n 40 "$log"
