@@ -52,13 +52,16 @@ for target in "${targets[@]}"; do
     # shellcheck disable=SC2086 # the options are words
     if "$binary" "${limits[@]}" -print_final_stats=1 -close_fd_mask=1 -timeout=60 -rss_limit_mb=4096 \
         -artifact_prefix="$findings/" ${SUBLANE_FUZZ_FLAGS:-} "$corpus" >"$log" 2>&1; then
-        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-        echo "$target: ${runs:-0} executions, no failure"
-        total=$((total + ${runs:-0}))
+        outcome="no failure"
     elif grep -q "libFuzzer: run interrupted" "$log"; then
         # Stopped with SIGINT or SIGTERM: libFuzzer exits non-zero but has found nothing.
+        outcome="interrupted, no failure"
+    else
+        outcome=""
+    fi
+    if [ -n "$outcome" ]; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-        echo "$target: ${runs:-0} executions, interrupted, no failure"
+        echo "$target: ${runs:-0} executions, $outcome"
         total=$((total + ${runs:-0}))
     else
         echo "$target: FAILED, see $log and $findings"
