@@ -1,11 +1,10 @@
 // The stereo chain's kernel, working on the packed lanes of StereoChain.h. Included once
 // per instruction set, with STEREO_KERNEL naming the namespace of that build,
-// STEREO_KERNEL_WIDTH the number of doubles in one of its vector registers,
-// and STEREO_KERNEL_SKEWED whether the sections of a cascade work on different samples at
-// once. Everything
-// here has internal linkage or lives in that namespace, so the builds never stand in for
-// each other at link time; and nothing here calls code from other headers, which the
-// linker could take from the wrong build.
+// STEREO_KERNEL_WIDTH the number of doubles in one of its vector registers, and
+// STEREO_KERNEL_SKEWED whether the sections of a cascade work on different samples at once.
+// Everything here has internal linkage or lives in that namespace, so the builds never
+// stand in for each other at link time; and nothing here calls code from other headers,
+// which the linker could take from the wrong build.
 
 #include "plugin/StereoChain.h"
 
@@ -467,18 +466,27 @@ namespace
             b.right[n] = out[1];
         }
 
-        STEREO_KERNEL_STEP void fullStep(int j) noexcept
+        /** A full step, without handing the output on: every section's lanes. */
+        STEREO_KERNEL_STEP typename Cascade::L advance(int j) noexcept
         {
             Vec h[1];
             head(j, h);
-            put(j - delay, cut.step(h));
+            return cut.step(h);
         }
+
+        /** Any step, without handing the output on. */
+        STEREO_KERNEL_STEP typename Cascade::L advanceAt(int j) noexcept
+        {
+            Vec h[1];
+            head(j, h);
+            return cut.stepAt(h, j, b.length);
+        }
+
+        STEREO_KERNEL_STEP void fullStep(int j) noexcept { put(j - delay, advance(j)); }
 
         STEREO_KERNEL_STEP void stepAt(int j) noexcept
         {
-            Vec h[1];
-            head(j, h);
-            const auto y = cut.stepAt(h, j, b.length);
+            const auto y = advanceAt(j);
             if (j >= delay)
                 put(j - delay, y);
         }
@@ -495,9 +503,9 @@ namespace
         static constexpr int delay = Cascade::delay;
         Cascade bands;
         const Block& b;
-        Vec* out; // the last section's lanes, sample by sample
+        Quad* out; // the last section's lanes, sample by sample
 
-        CrossoverStage(const Block& block, Vec* bandsOut) noexcept : b(block), out(bandsOut)
+        CrossoverStage(const Block& block, Quad* bandsOut) noexcept : b(block), out(bandsOut)
         {
             bands.load(*b.crossover, b.length);
         }
@@ -510,20 +518,30 @@ namespace
             h[0] = Vec{l, r, l, r};
         }
 
+        /** The last section's lanes. */
+        static STEREO_KERNEL_STEP Quad bandsOf(const typename Cascade::L& y) noexcept { return y.r[1]; }
+
+        STEREO_KERNEL_STEP void fullStepFrom(int j, const Vec* h) noexcept { out[j - delay] = bandsOf(bands.step(h)); }
+
+        STEREO_KERNEL_STEP void stepAtFrom(int j, const Vec* h) noexcept
+        {
+            const auto y = bands.stepAt(h, j, b.length);
+            if (j >= delay)
+                out[j - delay] = bandsOf(y);
+        }
+
         STEREO_KERNEL_STEP void fullStep(int j) noexcept
         {
             Vec h[Cascade::headRegisters];
             head(j, h);
-            out[j - delay] = bands.step(h).r[1];
+            fullStepFrom(j, h);
         }
 
         STEREO_KERNEL_STEP void stepAt(int j) noexcept
         {
             Vec h[Cascade::headRegisters];
             head(j, h);
-            const auto y = bands.stepAt(h, j, b.length);
-            if (j >= delay)
-                out[j - delay] = y.r[1];
+            stepAtFrom(j, h);
         }
 
         void finishAll() const noexcept { finishBands<split>(b, out, b.length); }
@@ -543,19 +561,92 @@ namespace
             stage.stepAt(j);
     }
 
-    template <int numCutSections, Split split> void runPart(const Block& b, Vec* bands) noexcept
+    /** Both stages in one loop, so that their two recursions overlap: the crossover takes
+        each sample one step after the low cut hands it on, straight from the register,
+        rounded to 32 bits as the low cut's output always is. */
+    template <int numCutSections, Split split> struct FusedStages
+    {
+        using Cut = LowCutStage<numCutSections>;
+        using Cross = CrossoverStage<split>;
+        static constexpr int lag = Cut::delay + 1; // the crossover's step is the low cut's − lag
+
+        Cut cut;
+        Cross crossover;
+        Vec handed{}; // the low cut's last output, as the crossover's head
+
+        FusedStages(const Block& b, Quad* bands) noexcept : cut(b), crossover(b, bands) {}
+
+        void store() const noexcept
+        {
+            cut.store();
+            crossover.store();
+        }
+
+        STEREO_KERNEL_STEP void handOn(int i, const typename Cut::Cascade::L& y) noexcept
+        {
+            // Both channels' sample, rounded to 32 bits, for the low-pass and the high-pass lanes.
+            const auto out = Cut::Cascade::template lastSection<0>(y);
+            const auto rounded = __builtin_convertvector(__builtin_convertvector(out, Floats), Pair);
+            handed = __builtin_shufflevector(rounded, rounded, 0, 1, 0, 1);
+            // Where the crossover only meters, the low cut's output is the block's output.
+            if constexpr (split == Split::meterOnly)
+                cut.put(i - Cut::delay, y);
+        }
+
+        STEREO_KERNEL_STEP void fullStep(int i) noexcept
+        {
+            crossover.fullStepFrom(i - lag, &handed);
+            handOn(i, cut.advance(i));
+        }
+
+        STEREO_KERNEL_STEP void stepAt(int i, int length) noexcept
+        {
+            if (i >= lag)
+                crossover.stepAtFrom(i - lag, &handed);
+            if (i < length + Cut::delay)
+            {
+                const auto y = cut.advanceAt(i);
+                if (i >= Cut::delay)
+                    handOn(i, y);
+            }
+        }
+
+        void run(int length) noexcept
+        {
+            const auto end = length + Cross::delay + lag;
+            const auto fullStart = lag + Cross::delay; // both take full steps from here to `length`
+
+            int i = 0;
+            for (; i < fullStart && i < end; ++i)
+                stepAt(i, length);
+#pragma GCC unroll 2
+            for (; i < length; ++i)
+                fullStep(i);
+            for (; i < end; ++i)
+                stepAt(i, length);
+        }
+    };
+
+    template <int numCutSections, Split split> void runPart(const Block& b, Quad* bands) noexcept
     {
         const auto length = b.length;
         if (length <= 0)
             return;
 
-        if constexpr (numCutSections > 0)
+        if constexpr (numCutSections > 0 && split != Split::none)
+        {
+            FusedStages<numCutSections, split> stages(b, bands);
+            stages.run(length);
+            stages.store();
+            stages.crossover.finishAll();
+        }
+        else if constexpr (numCutSections > 0)
         {
             LowCutStage<numCutSections> cut(b);
             runStage(cut, length);
             cut.store();
         }
-        if constexpr (split != Split::none)
+        else if constexpr (split != Split::none)
         {
             CrossoverStage<split> crossover(b, bands);
             runStage(crossover, length);
@@ -568,7 +659,7 @@ namespace
     template <int numCutSections, Split split> void run(const Block& b) noexcept
     {
         constexpr int partLength = 256;
-        Vec bands[split != Split::none ? partLength : 1];
+        Quad bands[split != Split::none ? partLength : 1];
 
         for (int start = 0; start < b.length; start += partLength)
         {
