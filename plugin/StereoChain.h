@@ -6,13 +6,14 @@
     both channels side by side in vector registers.
 
     Every operation and rounding is the one of the per-sample form: the low cut's output
-    is stored as a float before the crossover reads it, the mode arithmetic runs in single
+    is rounded to a float before the crossover reads it, the mode arithmetic runs in single
     precision and the sum of the bands in double. The kernel is compiled once per
     instruction set: for every processor, with AVX, where the crossover's low-pass and
     high-pass sections of both channels fill one 256-bit register, and with AVX-512VL,
     whose 32 registers hold skewed cascades: section k works on sample t − 2k while
     section 0 works on sample t, so the sections of one step do not wait for each other
-    and two sections of both channels fill one register. The best build the processor has
+    and two sections of both channels fill one register; the low cut and the crossover
+    share one loop there, the crossover a step behind. The best build the processor has
     is used; all give the same bits.
 */
 namespace StereoChain
