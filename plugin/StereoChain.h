@@ -13,8 +13,8 @@
     whose 32 registers hold skewed cascades: section k works on sample t − 2k while
     section 0 works on sample t, so the sections of one step do not wait for each other
     and two sections of both channels fill one register; the low cut and the crossover
-    share one loop there, the crossover a step behind. The best build the processor has
-    is used; all give the same bits.
+    share one loop there, the crossover taking each sample a step after the low cut hands
+    it on. The best build the processor has is used; all give the same bits.
 */
 namespace StereoChain
 {

@@ -572,7 +572,10 @@ namespace
 
         Cut cut;
         Cross crossover;
-        Vec handed{}; // the low cut's last output, as the crossover's head
+        // The low cut's last output, as the crossover's head. The crossover's last two
+        // steps, past the block, take the block's last sample again: none of their lanes
+        // with a sample of the block reads it.
+        Vec handed{};
 
         FusedStages(const Block& b, Quad* bands) noexcept : cut(b), crossover(b, bands) {}
 

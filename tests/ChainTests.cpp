@@ -515,6 +515,7 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
         {1, 0, 3, true, true, true, false, {}},
         {2, 1, 1, false, true, true, true, {}},
         {3, 0, 2, true, false, false, true, {}},
+        {0, 0, 0, true, false, false, true, {}},
         {0, 0, 0, true, false, false, false, {}},
         // A new slope clears the low cut's memory on both channels.
         {1, 0, 0, true, true, false, false, {{8, "slope", 3}, {16, "slope", 0}}},
