@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <string_view>
+#include <sys/wait.h>
 
 namespace
 {
@@ -20,6 +23,31 @@ struct RenderFixture : testing::Test
         int exitCode;
         juce::String output;
     };
+
+    /** The renderer run with arguments as raw bytes, which JUCE's strings cannot carry;
+        what it prints goes to `log`. */
+    Run renderBytes(std::vector<std::string> args, const juce::File& log)
+    {
+        args.insert(args.begin(), SUBLANE_RENDER_PATH);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const auto spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        int status = 0;
+        if (spawned == 0)
+            waitpid(pid, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, log.loadFileAsString()};
+    }
 
     Run render(juce::StringArray args)
     {
@@ -228,6 +256,13 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         ASSERT_TRUE(good.loadFileAsData(bytes));
         ASSERT_TRUE(truncated.replaceWithData(bytes.getData(), bytes.getSize() / 2));
     }
+    const auto truncatedAiff = folder.getChildFile("truncated.aiff");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(write("whole.aiff", noise(2, 1000), 48000.0, 16).loadFileAsData(bytes));
+        folder.getChildFile("whole.aiff").deleteFile();
+        ASSERT_TRUE(truncatedAiff.replaceWithData(bytes.getData(), bytes.getSize() / 2));
+    }
     // The same in FLAC, whose size gives no bound: a 535-byte file announcing four hours
     // became a 2.7 GB output. Its frames are counted.
     // Found by fuzzing: an AIFF header naming 0-bit samples made JUCE's reader divide by
@@ -278,6 +313,7 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
         {{"-o", out, text.getFullPathName()}, 1, "not a WAV, AIFF or FLAC file"},
         {{"-o", out, threeChannels.getFullPathName()}, 1, "3 channels (mono or stereo only)"},
         {{"-o", out, truncated.getFullPathName()}, 1, "header promises more audio than the file holds"},
+        {{"-o", out, truncatedAiff.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"-o", out, truncatedFlac.getFullPathName()}, 1, "header promises more audio than the file holds"},
         {{"-o", out, zeroBits.getFullPathName()}, 1, "0-bit samples (8, 16, 24 or 32 only)"},
         {{"-o", out, manyChannels.getFullPathName()}, 1, "65534 channels (mono or stereo only)"},
@@ -307,11 +343,48 @@ TEST_F(RenderFixture, BadInputsAreRefusedAndLeaveNoOutput)
     }
 
     EXPECT_EQ(existing.loadFileAsString(), "keep me");
-    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 8); // the inputs: no temporary files either
+    EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 9); // the inputs: no temporary files either
 
     // Asked to, it replaces the existing file.
     EXPECT_EQ(render({"--overwrite", "-o", existing.getFullPathName(), good.getFullPathName()}).exitCode, 0);
     EXPECT_EQ(read(existing).getNumSamples(), 1000);
+}
+
+// Found by fuzzing: JUCE's strings read past the end of broken UTF-8, and an overlong
+// form of a zero byte ends the decoded text early. Such arguments are refused before JUCE
+// reads them; a name in UTF-8 beyond ASCII renders.
+TEST_F(RenderFixture, ArgumentsThatAreNotUtf8AreRefused)
+{
+    const auto input = write("good.wav", noise(2, 1000));
+    const std::string inputPath = input.getFullPathName().toStdString();
+    const std::string outFolder = folder.getFullPathName().toStdString() + "/";
+    const auto log = folder.getParentDirectory().getChildFile(folder.getFileName() + "-log.txt");
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        // An output name in Latin-1, as a file name in another encoding reaches a program.
+        {{"-o", outFolder + "caf\xe9.wav", inputPath}, "argument 2 is not UTF-8 text"},
+        {{"-o", outFolder + "out.wav", "--set", "width=\xc0\x80", inputPath}, "argument 4 is not UTF-8 text"},
+        {{"-o", outFolder + "out\xc0\x80.wav", inputPath}, "argument 2 is not UTF-8 text"},
+        {{"-o", outFolder + "out.wav", inputPath + "\xff"}, "argument 3 is not UTF-8 text"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = renderBytes(c.args, log);
+        EXPECT_EQ(run.exitCode, 2) << c.message << "\n" << run.output;
+        EXPECT_TRUE(run.output.contains(c.message)) << run.output;
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFiles), 1) << c.message;
+    }
+
+    const auto run = renderBytes({"-o", outFolder + "caf\xc3\xa9 \xe2\x80\x94 out.wav", inputPath}, log);
+    log.deleteFile();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(read(folder.getChildFile(juce::CharPointer_UTF8("caf\xc3\xa9 \xe2\x80\x94 out.wav"))).getNumSamples(),
+              1000);
 }
 
 TEST_F(RenderFixture, APresetFileWithAValueThatIsNoNumberKeepsThatParametersDefault)
