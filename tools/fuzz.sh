@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of an AddressSanitizer build configured with
 # -DSUBLANE_BUILD_FUZZERS=ON, each for SECONDS, on a corpus kept in the build folder and
-# seeded from the repository: the factory presets, settings files, command lines, and the
-# state blocks and audio files the targets write themselves. Prints each target's
+# seeded from the repository: the factory presets, settings files, command lines, audio
+# files, and the state blocks the state target writes itself from the factory presets. Prints each target's
 # executions; exits non-zero when a target finds a failure (its input is kept beside the
 # corpus). Further libFuzzer options can be given in SUBLANE_FUZZ_FLAGS, for instance
 # "-detect_leaks=0" for long runs: the leak check after every input that allocates more than
@@ -29,12 +29,13 @@ for target in "${targets[@]}"; do
 
     if [ -z "$(ls -A "$corpus")" ]; then
         case $target in
-            sublane_fuzz_state | sublane_fuzz_audio_file)
+            sublane_fuzz_state)
                 SUBLANE_FUZZ_WRITE_SEEDS="$corpus" "$binary" >"$build/fuzz/$target/seeds.log" 2>&1 ||
                     { echo "$target: cannot write its seeds, see $build/fuzz/$target/seeds.log"; status=1; continue; } ;;
             sublane_fuzz_preset) find "$source/presets/factory" -name '*.vpre' -exec cp {} "$corpus/" \; ;;
             sublane_fuzz_settings) cp "$source"/tests/fuzz/seeds/settings/* "$corpus/" ;;
             sublane_fuzz_render_arguments) cp "$source"/tests/fuzz/seeds/arguments/* "$corpus/" ;;
+            sublane_fuzz_audio_file) cp "$source"/tests/fuzz/seeds/audio/* "$corpus/" ;;
         esac
     fi
 

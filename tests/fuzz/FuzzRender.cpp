@@ -3,13 +3,14 @@
 //  - SUBLANE_FUZZ_ARGUMENTS: any command line (the bytes split at line ends) over a short
 //    input file; names that would reach outside the run's folder are left out;
 //  - otherwise: any bytes as an input file (WAV, AIFF or FLAC by the first byte), rendered
-//    to "out.wav". Exit status 0 leaves a readable output; anything else leaves none.
+//    to "out.wav". Exit status 0 leaves a readable output; anything else leaves none. Its
+//    seeds, in tests/fuzz/seeds/audio, are short files in every format and layout the
+//    renderer reads, written by JUCE's writers, each after the byte that picks its extension.
 #include "FuzzSupport.h"
 #include "framework/Folders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <cmath>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -126,64 +127,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     corvane::Folders::getLogFile().deleteFile();
     return 0;
 }
-
-#if !SUBLANE_FUZZ_ARGUMENTS
-// Seeds: short files in every format and layout the renderer reads, written by JUCE's
-// writers, each after the byte that picks its extension, when the run is started with
-// SUBLANE_FUZZ_WRITE_SEEDS naming a folder.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    const auto seeds = juce::SystemStats::getEnvironmentVariable("SUBLANE_FUZZ_WRITE_SEEDS", {});
-    if (seeds.isEmpty())
-        return 0;
-
-    fuzz_support::prepareProcess();
-    const juce::File folder(seeds);
-    folder.createDirectory();
-
-    struct Seed
-    {
-        int kind; // 0 WAV, 1 AIFF, 2 FLAC
-        int channels, bits;
-    };
-    const Seed kinds[] = {{0, 2, 16}, {0, 1, 24}, {0, 2, 32}, {1, 2, 16}, {1, 1, 24}, {2, 2, 16}, {2, 1, 24}};
-    for (const auto& seed : kinds)
-    {
-        juce::AudioBuffer<float> sine(seed.channels, 512);
-        for (int c = 0; c < seed.channels; ++c)
-            for (int n = 0; n < sine.getNumSamples(); ++n)
-                sine.setSample(c, n, 0.5f * std::sin(0.05f * (float) n * (float) (c + 1)));
-
-        std::unique_ptr<juce::AudioFormat> format;
-        if (seed.kind == 0)
-            format = std::make_unique<juce::WavAudioFormat>();
-        else if (seed.kind == 1)
-            format = std::make_unique<juce::AiffAudioFormat>();
-        else
-            format = std::make_unique<juce::FlacAudioFormat>();
-
-        juce::MemoryBlock bytes;
-        {
-            auto* stream = new juce::MemoryOutputStream(bytes, false);
-            std::unique_ptr<juce::AudioFormatWriter> writer(
-                format->createWriterFor(stream, 44100.0, (unsigned int) seed.channels, seed.bits, {}, 0));
-            if (writer == nullptr)
-            {
-                delete stream;
-                continue;
-            }
-            writer->writeFromAudioSampleBuffer(sine, 0, sine.getNumSamples());
-        }
-
-        juce::MemoryBlock file;
-        const auto kind = (char) seed.kind;
-        file.append(&kind, 1);
-        file.append(bytes.getData(), bytes.getSize());
-        folder
-            .getChildFile(juce::String(format->getFormatName()).removeCharacters(" ") + "-" +
-                          juce::String(seed.channels) + "ch-" + juce::String(seed.bits) + "bit")
-            .replaceWithData(file.getData(), file.getSize());
-    }
-    std::_Exit(0); // files written; nothing else to tidy
-}
-#endif
