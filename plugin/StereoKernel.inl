@@ -503,9 +503,9 @@ namespace
         static constexpr int delay = Cascade::delay;
         Cascade bands;
         const Block& b;
-        Quad* out; // the last section's lanes, sample by sample
+        Vec* out; // the last section's lanes, sample by sample
 
-        CrossoverStage(const Block& block, Quad* bandsOut) noexcept : b(block), out(bandsOut)
+        CrossoverStage(const Block& block, Vec* bandsOut) noexcept : b(block), out(bandsOut)
         {
             bands.load(*b.crossover, b.length);
         }
@@ -518,16 +518,13 @@ namespace
             h[0] = Vec{l, r, l, r};
         }
 
-        /** The last section's lanes. */
-        static STEREO_KERNEL_STEP Quad bandsOf(const typename Cascade::L& y) noexcept { return y.r[1]; }
-
-        STEREO_KERNEL_STEP void fullStepFrom(int j, const Vec* h) noexcept { out[j - delay] = bandsOf(bands.step(h)); }
+        STEREO_KERNEL_STEP void fullStepFrom(int j, const Vec* h) noexcept { out[j - delay] = bands.step(h).r[1]; }
 
         STEREO_KERNEL_STEP void stepAtFrom(int j, const Vec* h) noexcept
         {
             const auto y = bands.stepAt(h, j, b.length);
             if (j >= delay)
-                out[j - delay] = bandsOf(y);
+                out[j - delay] = y.r[1];
         }
 
         STEREO_KERNEL_STEP void fullStep(int j) noexcept
@@ -577,7 +574,7 @@ namespace
         // with a sample of the block reads it.
         Vec handed{};
 
-        FusedStages(const Block& b, Quad* bands) noexcept : cut(b), crossover(b, bands) {}
+        FusedStages(const Block& b, Vec* bands) noexcept : cut(b), crossover(b, bands) {}
 
         void store() const noexcept
         {
@@ -622,7 +619,6 @@ namespace
             int i = 0;
             for (; i < fullStart && i < end; ++i)
                 stepAt(i, length);
-#pragma GCC unroll 2
             for (; i < length; ++i)
                 fullStep(i);
             for (; i < end; ++i)
@@ -630,7 +626,7 @@ namespace
         }
     };
 
-    template <int numCutSections, Split split> void runPart(const Block& b, Quad* bands) noexcept
+    template <int numCutSections, Split split> void runPart(const Block& b, Vec* bands) noexcept
     {
         const auto length = b.length;
         if (length <= 0)
@@ -662,7 +658,7 @@ namespace
     template <int numCutSections, Split split> void run(const Block& b) noexcept
     {
         constexpr int partLength = 256;
-        Quad bands[split != Split::none ? partLength : 1];
+        Vec bands[split != Split::none ? partLength : 1];
 
         for (int start = 0; start < b.length; start += partLength)
         {
