@@ -15,6 +15,9 @@
     and two sections of both channels fill one register; the low cut and the crossover
     share one loop there, the crossover taking each sample a step after the low cut hands
     it on. The best build the processor has is used; all give the same bits.
+
+    Every section is a Butterworth low-pass or high-pass, whose b2 is b0 to the bit; the
+    skewed cascades rely on it, taking b2 · x from the b0 · x of two samples before.
 */
 namespace StereoChain
 {

@@ -297,8 +297,9 @@ namespace
         static constexpr int headRegisters = sectionLanes >= width ? sectionLanes / width : 1;
         using L = Lanes<numLanes>;
 
-        L b0, b1, b2, a1, a2; // zero in lanes past the last section
+        L b0, b1, a1, a2; // zero in lanes past the last section
         L x1, x2, y1, y2;
+        L p1, p2;     // b0 · x1 and b0 · x2, which are b2 · x1 and b2 · x2 (see `evaluate`)
         L out1, out2; // the outputs of the last two steps, as computed
         L firstStep;  // the step at which each lane's section takes sample 0
         double length;
@@ -318,7 +319,6 @@ namespace
 
             b0 = lanes(p.b0);
             b1 = lanes(p.b1);
-            b2 = lanes(p.b2);
             a1 = lanes(p.a1);
             a2 = lanes(p.a2);
             y1 = lanes(p.y1);
@@ -331,6 +331,11 @@ namespace
             x2 = shiftIn<sectionLanes>(y2, head2);
             out1 = y1;
             out2 = y2;
+            for (int i = 0; i < numRegisters; ++i)
+            {
+                p1.r[i] = b0.r[i] * x1.r[i];
+                p2.r[i] = b0.r[i] * x2.r[i];
+            }
 
             double steps[numLanes];
             for (int i = 0; i < numLanes; ++i)
@@ -365,12 +370,17 @@ namespace
             __builtin_memcpy(head, values, sizeof(values));
         }
 
-        STEREO_KERNEL_STEP L evaluate(const L& x) const noexcept
+        /** The difference equation of `Biquad::process`. Every section here is a Butterworth
+            low-pass or high-pass, whose b2 is b0 to the bit, so b2 · x2 is the b0 · x this
+            lane computed two samples ago: kept, it saves a multiplication. */
+        STEREO_KERNEL_STEP L evaluate(const L& x, L& p) const noexcept
         {
             L y;
             for (int i = 0; i < numRegisters; ++i)
-                y.r[i] =
-                    b0.r[i] * x.r[i] + b1.r[i] * x1.r[i] + b2.r[i] * x2.r[i] - a1.r[i] * y1.r[i] - a2.r[i] * y2.r[i];
+            {
+                p.r[i] = b0.r[i] * x.r[i];
+                y.r[i] = p.r[i] + b1.r[i] * x1.r[i] + p2.r[i] - a1.r[i] * y1.r[i] - a2.r[i] * y2.r[i];
+            }
             return y;
         }
 
@@ -378,9 +388,12 @@ namespace
         STEREO_KERNEL_STEP L step(const Vec* head) noexcept
         {
             const auto x = shiftIn<sectionLanes>(y2, head);
-            const auto y = evaluate(x);
+            L p;
+            const auto y = evaluate(x, p);
             x2 = x1;
             x1 = x;
+            p2 = p1;
+            p1 = p;
             y2 = y1;
             y1 = y;
             return y;
@@ -398,7 +411,8 @@ namespace
         STEREO_KERNEL_STEP L maskedStep(const Vec* head, int stepIndex) noexcept
         {
             const auto x = shiftIn<sectionLanes>(out2, head);
-            const auto y = evaluate(x);
+            L p;
+            const auto y = evaluate(x, p);
 
             // The sample each lane is on, and whether it is in the block.
             const Vec zero{};
@@ -409,6 +423,8 @@ namespace
 
             x2 = select(offset, zero, end, x1, x2);
             x1 = select(offset, zero, end, x, x1);
+            p2 = select(offset, zero, end, p1, p2);
+            p1 = select(offset, zero, end, p, p1);
             y2 = select(offset, zero, end, y1, y2);
             y1 = select(offset, zero, end, y, y1);
             out2 = out1;
