@@ -8,9 +8,12 @@
 
 #include "plugin/StereoChain.h"
 
+#include <utility>
+
 // The steps must be inlined into the loops: a call would take the filters' state out of
 // the registers.
 #define STEREO_KERNEL_STEP inline __attribute__((always_inline))
+#define STEREO_KERNEL_LAMBDA __attribute__((always_inline))
 
 namespace StereoChain::STEREO_KERNEL
 {
@@ -273,6 +276,19 @@ namespace
         return (lanes + width - 1) / width * width;
     }
 
+    /** `f(std::integral_constant<int, I>{})` for I = 0 to n − 1, written out, so that each
+        call can choose its work at compile time. */
+    template <typename F, int... I> STEREO_KERNEL_STEP void unrolled(F&& f, std::integer_sequence<int, I...>) noexcept
+    {
+        (f(std::integral_constant<int, I>{}), ...);
+    }
+    template <int n, typename F> STEREO_KERNEL_STEP void unrolled(F&& f) noexcept
+    {
+        unrolled(f, std::make_integer_sequence<int, n>{});
+    }
+
+    using Mask = long long __attribute__((vector_size(sizeof(Vec))));
+
     /** `numSections` sections in series, each running the difference equation of
         `Biquad::process` on `sectionLanes` lanes, section k on sample t − 2k while section 0
         is on sample t. The sections of one step then never wait for each other, and their
@@ -373,15 +389,29 @@ namespace
         /** The difference equation of `Biquad::process`. Every section here is a Butterworth
             low-pass or high-pass, whose b2 is b0 to the bit, so b2 · x2 is the b0 · x this
             lane computed two samples ago: kept, it saves a multiplication. */
+        STEREO_KERNEL_STEP Vec evaluate(int i, Vec x, Vec& p) const noexcept
+        {
+            p = b0.r[i] * x;
+            return p + b1.r[i] * x1.r[i] + p2.r[i] - a1.r[i] * y1.r[i] - a2.r[i] * y2.r[i];
+        }
+
         STEREO_KERNEL_STEP L evaluate(const L& x, L& p) const noexcept
         {
             L y;
             for (int i = 0; i < numRegisters; ++i)
-            {
-                p.r[i] = b0.r[i] * x.r[i];
-                y.r[i] = p.r[i] + b1.r[i] * x1.r[i] + p2.r[i] - a1.r[i] * y1.r[i] - a2.r[i] * y2.r[i];
-            }
+                y.r[i] = evaluate(i, x.r[i], p.r[i]);
             return y;
+        }
+
+        /** Register i's memory after a step that took input x, product p and output y. */
+        STEREO_KERNEL_STEP void moveOn(int i, Vec x, Vec p, Vec y) noexcept
+        {
+            x2.r[i] = x1.r[i];
+            x1.r[i] = x;
+            p2.r[i] = p1.r[i];
+            p1.r[i] = p;
+            y2.r[i] = y1.r[i];
+            y1.r[i] = y;
         }
 
         /** A step in which every section has a sample of the block. */
@@ -390,13 +420,136 @@ namespace
             const auto x = shiftIn<sectionLanes>(y2, head);
             L p;
             const auto y = evaluate(x, p);
-            x2 = x1;
-            x1 = x;
-            p2 = p1;
-            p1 = p;
-            y2 = y1;
-            y1 = y;
+            for (int i = 0; i < numRegisters; ++i)
+                moveOn(i, x.r[i], p.r[i], y.r[i]);
             return y;
+        }
+
+        // The fill and the drain of a block of at least `delay` samples, step by step at
+        // compile time: which lanes have a sample of the block is then known, so whole
+        // registers without one are left out and the rest need no comparisons.
+
+        /** Where a lane is at step `step` of the fill (the block's first `delay` steps) or
+            of the drain (the `delay` steps after its last sample); lanes past the last
+            section never have a sample. */
+        enum class Phase
+        {
+            fill,  // it has a sample of the block
+            drain, // it has a sample of the block
+            ends   // it takes the block's last sample
+        };
+
+        static constexpr bool laneIn(Phase phase, int lane, int step) noexcept
+        {
+            const auto start = 2 * (lane / sectionLanes); // the step at which it takes sample 0
+            if (lane >= usedLanes)
+                return false;
+            if (phase == Phase::fill)
+                return start <= step;
+            if (phase == Phase::drain)
+                return step < start;
+            return step == start - 1;
+        }
+
+        static constexpr int countIn(Phase phase, int step, int i) noexcept
+        {
+            int n = 0;
+            for (int lane = i * width; lane < (i + 1) * width; ++lane)
+                n += laneIn(phase, lane, step) ? 1 : 0;
+            return n;
+        }
+
+        /** Each lane's memory as of its last sample of the block, gathered in the drain. Of
+            the past inputs only the first section's are kept, and it has taken its last
+            sample when the drain begins. */
+        struct Memory
+        {
+            L x1, x2, y1, y2;
+        };
+
+        template <Phase phase, int step, int i> static STEREO_KERNEL_STEP Mask maskOf() noexcept
+        {
+            Mask m;
+            for (int l = 0; l < width; ++l)
+                m[l] = laneIn(phase, i * width + l, step) ? -1 : 0;
+            return m;
+        }
+
+        /** Step j < `delay` of the fill. Registers whose sections have not reached the
+            block are not computed; in the others such lanes keep their memory. */
+        template <int j> STEREO_KERNEL_STEP L fillStep(const Vec* head) noexcept
+        {
+            const auto x = shiftIn<sectionLanes>(y2, head);
+            L y = y1;
+            unrolled<numRegisters>(
+                [&](auto r) STEREO_KERNEL_LAMBDA
+                {
+                    constexpr int i = decltype(r)::value;
+                    constexpr int n = countIn(Phase::fill, j, i);
+                    if constexpr (n > 0)
+                    {
+                        Vec p;
+                        y.r[i] = evaluate(i, x.r[i], p);
+                        if constexpr (n == width)
+                            moveOn(i, x.r[i], p, y.r[i]);
+                        else
+                        {
+                            const auto m = maskOf<Phase::fill, j, i>();
+                            x2.r[i] = m ? x1.r[i] : x2.r[i];
+                            x1.r[i] = m ? x.r[i] : x1.r[i];
+                            p2.r[i] = m ? p1.r[i] : p2.r[i];
+                            p1.r[i] = m ? p : p1.r[i];
+                            y2.r[i] = m ? y1.r[i] : y2.r[i];
+                            y1.r[i] = m ? y.r[i] : y1.r[i];
+                        }
+                    }
+                });
+            return y;
+        }
+
+        /** Step d < `delay` of the drain. Every lane moves on, those past their last sample
+            with what is thrown away: each lane's past outputs are taken from the step of its
+            last sample into `last`, which `endDrain` then makes the memory. A register whose sections
+            are all past the block is not computed; its outputs still move along, as the
+            next register's first section reads them. */
+        template <int d> STEREO_KERNEL_STEP L drainStep(const Vec* head, Memory& last) noexcept
+        {
+            if constexpr (d == 0)
+                last = {x1, x2, y1, y2};
+            const auto x = shiftIn<sectionLanes>(y2, head);
+            L y = y1;
+            unrolled<numRegisters>(
+                [&](auto r) STEREO_KERNEL_LAMBDA
+                {
+                    constexpr int i = decltype(r)::value;
+                    if constexpr (countIn(Phase::drain, d, i) > 0)
+                    {
+                        Vec p;
+                        y.r[i] = evaluate(i, x.r[i], p);
+                        moveOn(i, x.r[i], p, y.r[i]);
+                    }
+                    else
+                        y2.r[i] = y1.r[i];
+
+                    if constexpr (countIn(Phase::ends, d, i) > 0)
+                    {
+                        const auto m = maskOf<Phase::ends, d, i>();
+                        last.y1.r[i] = m ? y1.r[i] : last.y1.r[i];
+                        last.y2.r[i] = m ? y2.r[i] : last.y2.r[i];
+                    }
+                });
+            return y;
+        }
+
+        STEREO_KERNEL_STEP void endDrain(const Memory& last) noexcept
+        {
+            if constexpr (delay > 0)
+            {
+                x1 = last.x1;
+                x2 = last.x2;
+                y1 = last.y1;
+                y2 = last.y2;
+            }
         }
 
         /** Call before the first masked step that follows full steps. */
@@ -498,7 +651,30 @@ namespace
             return cut.stepAt(h, j, b.length);
         }
 
+        /** Step j < delay of the fill, which hands nothing on. */
+        template <int j> STEREO_KERNEL_STEP void fillStep() noexcept
+        {
+            Vec h[1];
+            head(j, h);
+            cut.template fillStep<j>(h);
+        }
+
+        /** Step d of the drain, block step j, without handing the output on. */
+        template <int d>
+        STEREO_KERNEL_STEP typename Cascade::L drainAdvance(int j, typename Cascade::Memory& last) noexcept
+        {
+            Vec h[1];
+            head(j, h);
+            return cut.template drainStep<d>(h, last);
+        }
+
         STEREO_KERNEL_STEP void fullStep(int j) noexcept { put(j - delay, advance(j)); }
+
+        template <int d> STEREO_KERNEL_STEP void drainStep(int j, typename Cascade::Memory& last) noexcept
+        {
+            put(j - delay, drainAdvance<d>(j, last));
+        }
+        STEREO_KERNEL_STEP void endDrain(const typename Cascade::Memory& last) noexcept { cut.endDrain(last); }
 
         STEREO_KERNEL_STEP void stepAt(int j) noexcept
         {
@@ -536,6 +712,28 @@ namespace
 
         STEREO_KERNEL_STEP void fullStepFrom(int j, const Vec* h) noexcept { out[j - delay] = bands.step(h).r[1]; }
 
+        template <int j> STEREO_KERNEL_STEP void fillStepFrom(const Vec* h) noexcept { bands.template fillStep<j>(h); }
+        template <int d>
+        STEREO_KERNEL_STEP void drainStepFrom(int j, const Vec* h, typename Cascade::Memory& last) noexcept
+        {
+            out[j - delay] = bands.template drainStep<d>(h, last).r[1];
+        }
+        STEREO_KERNEL_STEP void endDrain(const typename Cascade::Memory& last) noexcept { bands.endDrain(last); }
+
+        template <int j> STEREO_KERNEL_STEP void fillStep() noexcept
+        {
+            Vec h[Cascade::headRegisters];
+            head(j, h);
+            fillStepFrom<j>(h);
+        }
+
+        template <int d> STEREO_KERNEL_STEP void drainStep(int j, typename Cascade::Memory& last) noexcept
+        {
+            Vec h[Cascade::headRegisters];
+            head(j, h);
+            drainStepFrom<d>(j, h, last);
+        }
+
         STEREO_KERNEL_STEP void stepAtFrom(int j, const Vec* h) noexcept
         {
             const auto y = bands.stepAt(h, j, b.length);
@@ -565,13 +763,21 @@ namespace
     template <typename Stage> STEREO_KERNEL_STEP void runStage(Stage& stage, int length) noexcept
     {
         constexpr int delay = Stage::delay;
-        int j = 0;
-        for (; j < delay; ++j)
-            stage.stepAt(j);
-        for (; j < length; ++j)
+        if (length < delay)
+        {
+            // The fill and the drain overlap.
+            for (int j = 0; j < length + delay; ++j)
+                stage.stepAt(j);
+            return;
+        }
+
+        unrolled<delay>([&](auto j) STEREO_KERNEL_LAMBDA { stage.template fillStep<decltype(j)::value>(); });
+        for (int j = delay; j < length; ++j)
             stage.fullStep(j);
-        for (; j < length + delay; ++j)
-            stage.stepAt(j);
+        typename Stage::Cascade::Memory last;
+        unrolled<delay>([&](auto d) STEREO_KERNEL_LAMBDA
+                        { stage.template drainStep<decltype(d)::value>(length + d, last); });
+        stage.endDrain(last);
     }
 
     /** Both stages in one loop, so that their two recursions overlap: the crossover takes
@@ -629,16 +835,44 @@ namespace
 
         void run(int length) noexcept
         {
-            const auto end = length + Cross::delay + lag;
-            const auto fullStart = lag + Cross::delay; // both take full steps from here to `length`
+            constexpr int fullStart = lag + Cross::delay; // both take full steps from here to `length`
+            if (length < fullStart)
+            {
+                // The fill and the drain overlap.
+                for (int i = 0; i < length + fullStart; ++i)
+                    stepAt(i, length);
+                return;
+            }
 
-            int i = 0;
-            for (; i < fullStart && i < end; ++i)
-                stepAt(i, length);
-            for (; i < length; ++i)
+            unrolled<fullStart>(
+                [&](auto step) STEREO_KERNEL_LAMBDA
+                {
+                    constexpr int i = decltype(step)::value;
+                    if constexpr (i >= lag)
+                        crossover.template fillStepFrom<i - lag>(&handed);
+                    if constexpr (i < Cut::delay)
+                        cut.template fillStep<i>();
+                    else
+                        handOn(i, cut.advance(i));
+                });
+            for (int i = fullStart; i < length; ++i)
                 fullStep(i);
-            for (; i < end; ++i)
-                stepAt(i, length);
+            typename Cut::Cascade::Memory cutLast;
+            typename Cross::Cascade::Memory crossoverLast;
+            unrolled<fullStart>(
+                [&](auto step) STEREO_KERNEL_LAMBDA
+                {
+                    constexpr int d = decltype(step)::value;
+                    const int i = length + d;
+                    if constexpr (d < lag)
+                        crossover.fullStepFrom(i - lag, &handed);
+                    else
+                        crossover.template drainStepFrom<d - lag>(i - lag, &handed, crossoverLast);
+                    if constexpr (d < Cut::delay)
+                        handOn(i, cut.template drainAdvance<d>(i, cutLast));
+                });
+            cut.endDrain(cutLast);
+            crossover.endDrain(crossoverLast);
         }
     };
 
@@ -914,3 +1148,4 @@ void process(const Block& b) noexcept
 } // namespace StereoChain::STEREO_KERNEL
 
 #undef STEREO_KERNEL_STEP
+#undef STEREO_KERNEL_LAMBDA
