@@ -296,10 +296,11 @@ namespace
         after it was made, when the latency of its sums has passed.
 
         A block is processed in steps 0 to length + delay − 1. At step j section k works
-        on sample j − 2k where that is in the block; elsewhere its lanes compute what is
-        thrown away and keep their memory (the fill at the start and the drain at the end).
-        Every sample of every section still gets exactly the operations of the plain
-        form, so the output is the same bit for bit.
+        on sample j − 2k where that is in the block; elsewhere (the fill at the start and
+        the drain at the end) its lanes compute what is thrown away, and each lane leaves
+        the block with the memory of its last sample. Every sample of every section still
+        gets exactly the operations of the plain form, so the output is the same bit for
+        bit.
 
         The memory is held in skewed form: each lane's past inputs and outputs as of the
         last sample that lane processed. In the packed form of StereoChain.h a section's
@@ -315,7 +316,7 @@ namespace
 
         L b0, b1, a1, a2; // zero in lanes past the last section
         L x1, x2, y1, y2;
-        L p1, p2;     // b0 · x1 and b0 · x2, which are b2 · x1 and b2 · x2 (see `evaluate`)
+        L p1, p2;     // b0 · x1 and b0 · x2 in the block, which are b2 · x1 and b2 · x2 (see `evaluate`)
         L out1, out2; // the outputs of the last two steps, as computed
         L firstStep;  // the step at which each lane's section takes sample 0
         double length;
@@ -388,7 +389,8 @@ namespace
 
         /** The difference equation of `Biquad::process`. Every section here is a Butterworth
             low-pass or high-pass, whose b2 is b0 to the bit, so b2 · x2 is the b0 · x this
-            lane computed two samples ago: kept, it saves a multiplication. */
+            lane computed two samples ago, or `load` did from the kept inputs: kept, it saves
+            a multiplication. */
         STEREO_KERNEL_STEP Vec evaluate(int i, Vec x, Vec& p) const noexcept
         {
             p = b0.r[i] * x;
@@ -507,11 +509,11 @@ namespace
             return y;
         }
 
-        /** Step d < `delay` of the drain. Every lane moves on, those past their last sample
-            with what is thrown away: each lane's past outputs are taken from the step of its
-            last sample into `last`, which `endDrain` then makes the memory. A register whose sections
-            are all past the block is not computed; its outputs still move along, as the
-            next register's first section reads them. */
+        /** Step d < `delay` of the drain. In the registers computed every lane moves on,
+            those past their last sample with what is thrown away; each lane's past outputs
+            are taken into `last` at the step of its last sample, and `endDrain` makes them
+            the memory. A register whose sections are all past the block is not computed;
+            its outputs still move along, as the next register's first section reads them. */
         template <int d> STEREO_KERNEL_STEP L drainStep(const Vec* head, Memory& last) noexcept
         {
             if constexpr (d == 0)
@@ -774,7 +776,7 @@ namespace
         unrolled<delay>([&](auto j) STEREO_KERNEL_LAMBDA { stage.template fillStep<decltype(j)::value>(); });
         for (int j = delay; j < length; ++j)
             stage.fullStep(j);
-        typename Stage::Cascade::Memory last;
+        typename Stage::Cascade::Memory last{};
         unrolled<delay>([&](auto d) STEREO_KERNEL_LAMBDA
                         { stage.template drainStep<decltype(d)::value>(length + d, last); });
         stage.endDrain(last);
@@ -857,8 +859,8 @@ namespace
                 });
             for (int i = fullStart; i < length; ++i)
                 fullStep(i);
-            typename Cut::Cascade::Memory cutLast;
-            typename Cross::Cascade::Memory crossoverLast;
+            typename Cut::Cascade::Memory cutLast{};
+            typename Cross::Cascade::Memory crossoverLast{};
             unrolled<fullStart>(
                 [&](auto step) STEREO_KERNEL_LAMBDA
                 {

@@ -517,6 +517,10 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
         {3, 0, 2, true, false, false, true, {}},
         {0, 0, 0, true, false, false, true, {}},
         {0, 0, 0, true, false, false, false, {}},
+        // The low cut alone, at each length of its cascade.
+        {1, 0, 0, true, false, false, false, {}},
+        {2, 0, 0, true, false, false, false, {{6, "frequencycut", 150}}},
+        {3, 0, 0, true, false, false, false, {}},
         // A new slope clears the low cut's memory on both channels.
         {1, 0, 0, true, true, false, false, {{8, "slope", 3}, {16, "slope", 0}}},
         {2, 0, 0, true, false, false, true, {{5, "slope", 1}, {11, "slope", 2}}},
@@ -562,9 +566,12 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
 
     const auto in = noise(2, 12000, 5);
 
-    // The host's blocks: all of the announced size, or of random sizes up to it, many of
-    // them only a few samples long. The changes come at the same block numbers.
-    std::vector<int> blockPatterns[2];
+    // The host's blocks: all of the announced size; of random sizes up to it, many of them
+    // only a few samples long; or 1, 2, ... 12 samples in turn, which the filters' pipelines
+    // meet shorter than, as long as and longer than their own length. The changes come at
+    // the same block numbers.
+    std::vector<int> blockPatterns[3];
+    const char* const patternNames[] = {"even blocks", "random blocks", "blocks of 1 to 12"};
     blockPatterns[0].assign((size_t) (in.getNumSamples() / blockSize), blockSize);
     juce::Random random(17);
     for (int total = 0; total < in.getNumSamples();)
@@ -574,16 +581,21 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
         blockPatterns[1].push_back(length);
         total += length;
     }
+    for (int total = 0, n = 0; total < in.getNumSamples(); ++n)
+    {
+        const auto length = std::min(1 + n % 12, in.getNumSamples() - total);
+        blockPatterns[2].push_back(length);
+        total += length;
+    }
 
     for (const auto& c : cases)
         for (const auto& blocks : blockPatterns)
             for (const auto displays : {false, true})
             {
                 testing::Message what;
-                what << (&blocks == &blockPatterns[0] ? "even blocks" : "random blocks") << " displays " << displays
-                     << " slope " << c.slope << " mode " << c.mode << " phase " << c.phase << " cut " << c.cut
-                     << " width " << c.width << " audition " << c.audition << " low view " << c.lowView << " changes "
-                     << c.changes.size();
+                what << patternNames[&blocks - blockPatterns] << " displays " << displays << " slope " << c.slope
+                     << " mode " << c.mode << " phase " << c.phase << " cut " << c.cut << " width " << c.width
+                     << " audition " << c.audition << " low view " << c.lowView << " changes " << c.changes.size();
                 SCOPED_TRACE(what);
 
                 Chain chain({{"enablecut", c.cut},
