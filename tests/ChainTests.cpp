@@ -568,8 +568,8 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
 
     // The host's blocks: all of the announced size; of random sizes up to it, many of them
     // only a few samples long; or 1, 2, ... 12 samples in turn, which the filters' pipelines
-    // meet shorter than, as long as and longer than their own length. The changes come at
-    // the same block numbers.
+    // meet shorter than, as long as and longer than their own length, then the announced
+    // size. The changes come at the same block numbers.
     std::vector<int> blockPatterns[3];
     const char* const patternNames[] = {"even blocks", "random blocks", "blocks of 1 to 12"};
     blockPatterns[0].assign((size_t) (in.getNumSamples() / blockSize), blockSize);
@@ -583,7 +583,7 @@ TEST_P(ChainKernel, MatchesThePlainPerSampleFormAndFeedsItsViews)
     }
     for (int total = 0, n = 0; total < in.getNumSamples(); ++n)
     {
-        const auto length = std::min(1 + n % 12, in.getNumSamples() - total);
+        const auto length = std::min(total < 2000 ? 1 + n % 12 : blockSize, in.getNumSamples() - total);
         blockPatterns[2].push_back(length);
         total += length;
     }
