@@ -10,8 +10,8 @@
 
 #include <utility>
 
-// The steps must be inlined into the loops: a call would take the filters' state out of
-// the registers.
+// The steps, and the lambdas that write steps out, must be inlined into the loops: a call
+// would take the filters' state out of the registers.
 #define STEREO_KERNEL_STEP inline __attribute__((always_inline))
 #define STEREO_KERNEL_LAMBDA __attribute__((always_inline))
 
@@ -436,8 +436,8 @@ namespace
             section never have a sample. */
         enum class Phase
         {
-            fill,  // it has a sample of the block
-            drain, // it has a sample of the block
+            fill,  // it has reached the block's first sample
+            drain, // it has not passed the block's last sample
             ends   // it takes the block's last sample
         };
 
