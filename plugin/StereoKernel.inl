@@ -314,6 +314,9 @@ namespace
         static constexpr int headRegisters = sectionLanes >= width ? sectionLanes / width : 1;
         using L = Lanes<numLanes>;
 
+        /** The step at which a lane's section takes sample 0. */
+        static constexpr int startOf(int lane) noexcept { return 2 * (lane / sectionLanes); }
+
         L b0, b1, a1, a2; // zero in lanes past the last section
         L x1, x2, y1, y2;
         L p1, p2;     // b0 · x1 and b0 · x2 in the block, which are b2 · x1 and b2 · x2 (see `evaluate`)
@@ -356,7 +359,7 @@ namespace
 
             double steps[numLanes];
             for (int i = 0; i < numLanes; ++i)
-                steps[i] = 2.0 * (i / sectionLanes);
+                steps[i] = startOf(i);
             L first;
             first.read(steps);
             firstStep = first;
@@ -443,7 +446,7 @@ namespace
 
         static constexpr bool laneIn(Phase phase, int lane, int step) noexcept
         {
-            const auto start = 2 * (lane / sectionLanes); // the step at which it takes sample 0
+            const auto start = startOf(lane);
             if (lane >= usedLanes)
                 return false;
             if (phase == Phase::fill)

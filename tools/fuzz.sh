@@ -4,9 +4,10 @@
 # seeded from the repository: the factory presets, settings files, command lines, audio
 # files, and the state blocks the state target writes itself from the factory presets.
 # Prints each target's executions; exits non-zero when a target finds a failure (its input
-# is kept beside the corpus). Further libFuzzer options can be given in SUBLANE_FUZZ_FLAGS, for instance
-# "-detect_leaks=0" for long runs: the leak check after every input that allocates more than
-# it frees costs about a quarter of the rate; LeakSanitizer still checks at the end.
+# is kept beside the corpus). Further libFuzzer options can be given in
+# SUBLANE_FUZZ_FLAGS, for instance "-detect_leaks=0" for long runs: the leak check after
+# every input that allocates more than it frees costs about a quarter of the rate;
+# LeakSanitizer still checks at the end.
 # usage: tools/fuzz.sh BUILD-DIR SECONDS [TARGET...]
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
